@@ -1,0 +1,14 @@
+#pragma once
+
+namespace quillon {
+
+// On an existing QApplication: sets the application title, creates frmMain, then
+// frmSetup. Failures of the main window's creation steps are reported and start-up
+// goes on; a dialog that cannot be built throws.
+void createForms();
+// Destroys both windows; safe to call when either is missing.
+void destroyForms();
+// The whole program: application object, forms, event loop. Returns the exit status.
+int runApplication(int argc, char** argv);
+
+} // namespace quillon
