@@ -1,15 +1,44 @@
 #include "app/startup.h"
 
+#include "app/main.h"
+#include "platform/errorbox.h"
+#include "platform/pictures.h"
+#include "platform/window.h"
+#include "settings/setup.h"
+
 #include <QApplication>
 
 namespace quillon {
 
-void createForms() {}
-void destroyForms() {}
+void createForms() {
+    setApplicationTitle(QStringLiteral("Quillon"));
+    QApplication::setApplicationName(QStringLiteral("Quillon"));
+    QApplication::setWindowIcon(pictures::icon());
+    loadClassicFaces();
+    frmMain = new TfrmMain;
+    frmSetup = new TfrmSetup;
+}
+
+void destroyForms() {
+    delete frmSetup;
+    frmSetup = nullptr;
+    delete frmMain;
+    frmMain = nullptr;
+}
 
 int runApplication(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    try {
+        createForms();
+    } catch (const std::exception& e) {
+        destroyForms();
+        showFatal(e.what());
+        return 1;
+    }
+    frmMain->show();
+    const int status = QApplication::exec();
+    destroyForms();
+    return status;
 }
 
 } // namespace quillon

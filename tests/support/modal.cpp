@@ -7,12 +7,18 @@ namespace quillon::test {
 ModalCloser::ModalCloser() {
     timer_.setInterval(5);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
             return;
-        boxes_.push_back({box->windowTitle(), box->text(), box->icon(), box->textFormat(),
-                          box->parentWidget()});
-        box->done(QMessageBox::Ok);
+        SeenBox seen{dialog->objectName(), dialog->windowTitle()};
+        seen.parent = dialog->parentWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            seen.text = box->text();
+            seen.icon = box->icon();
+            seen.format = box->textFormat();
+        }
+        boxes_.push_back(seen);
+        dialog->done(QDialog::Rejected);
     });
     timer_.start();
 }

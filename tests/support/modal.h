@@ -7,8 +7,9 @@
 
 namespace quillon::test {
 
-// What a test saw of a message box before it closed it.
+// What a test saw of a modal window before it closed it.
 struct SeenBox {
+    QString objectName;
     QString title;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -16,7 +17,7 @@ struct SeenBox {
     QWidget* parent = nullptr;
 };
 
-// While it lives, closes every modal message box as soon as it shows, after noting
+// While it lives, closes every modal window (message box or dialog) as soon as it shows, after noting
 // what it showed. Assertions belong after the code that raised the box, never in
 // here: a failed check inside the timer would leave the box open and hang the test.
 class ModalCloser {

@@ -1,0 +1,47 @@
+#include "platform/bevel.h"
+
+#include <QPainter>
+#include <QPalette>
+
+namespace quillon {
+
+namespace {
+// Top and left edges in one colour, bottom and right in another.
+QRect frame(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
+    p.setPen(topLeft);
+    p.drawLine(r.left(), r.top(), r.right() - 1, r.top());
+    p.drawLine(r.left(), r.top(), r.left(), r.bottom() - 1);
+    p.setPen(bottomRight);
+    p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+    p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+    return r.adjusted(1, 1, -1, -1);
+}
+} // namespace
+
+QRect drawBevel(QPainter& p, const QRect& rect, Bevel bevel, const QPalette& pal) {
+    switch (bevel) {
+    case Bevel::Raised:
+        return frame(p, rect, pal.color(QPalette::Light), pal.color(QPalette::Dark));
+    case Bevel::Lowered:
+        return frame(p, rect, pal.color(QPalette::Dark), pal.color(QPalette::Light));
+    case Bevel::None:
+        break;
+    }
+    return rect;
+}
+
+QRect drawButtonEdge(QPainter& p, const QRect& rect, bool down, const QPalette& pal) {
+    if (down) {
+        QRect r = frame(p, rect, pal.color(QPalette::Shadow), pal.color(QPalette::Light));
+        return frame(p, r, pal.color(QPalette::Dark), pal.color(QPalette::Button));
+    }
+    QRect r = frame(p, rect, pal.color(QPalette::Light), pal.color(QPalette::Shadow));
+    return frame(p, r, pal.color(QPalette::Button), pal.color(QPalette::Dark));
+}
+
+QRect drawSunkenBorder(QPainter& p, const QRect& rect, const QPalette& pal) {
+    QRect r = frame(p, rect, pal.color(QPalette::Dark), pal.color(QPalette::Light));
+    return frame(p, r, pal.color(QPalette::Shadow), pal.color(QPalette::Button));
+}
+
+} // namespace quillon

@@ -1,0 +1,44 @@
+#include "platform/errorbox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace quillon {
+
+namespace {
+QString& titleStore() {
+    static QString title;
+    return title;
+}
+
+void showBox(QWidget* owner, const QString& title, const std::string& message) {
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent && owner)
+        parent = owner->window();
+    QMessageBox box(QMessageBox::Critical, title, boxText(message), QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+} // namespace
+
+void setApplicationTitle(const QString& title) { titleStore() = title; }
+QString applicationTitle() { return titleStore(); }
+
+QString boxText(const std::string& message) {
+    // Messages quote file names and file contents as bytes of the local code page.
+    QString text = QString::fromLocal8Bit(message.data(), static_cast<qsizetype>(message.size()));
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        text += QLatin1Char('.');
+    return text;
+}
+
+void showError(QWidget* owner, const std::string& message) {
+    showBox(owner, applicationTitle(), message);
+}
+
+void showFatal(const std::string& message) {
+    showBox(nullptr, QStringLiteral("Application Error"), message);
+}
+
+} // namespace quillon

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <string>
+
+class QWidget;
+
+namespace quillon {
+
+// The program's title, shown as the caption of every error box while it runs.
+void setApplicationTitle(const QString& title);
+QString applicationTitle();
+
+// The message as the box shows it: a full stop is added when the last character
+// sorts after "." in character code order.
+QString boxText(const std::string& message);
+
+// The standard error box: critical icon, one OK button, plain text, modal. It is
+// owned by the open modal window if there is one, else by the given window, so it
+// always opens above whatever the user is working in.
+void showError(QWidget* owner, const std::string& message);
+
+// The box of a failure that ends the program during start-up.
+void showFatal(const std::string& message);
+
+// Runs one handler; a failure ends it at the failing step and is shown in the
+// standard error box. Returns whether the handler completed. No exception escapes,
+// so none can reach Qt's event loop.
+template <class F> bool guarded(QWidget* owner, F&& handler) noexcept {
+    try {
+        handler();
+        return true;
+    } catch (const std::exception& e) {
+        showError(owner, e.what());
+    } catch (...) {
+        showError(owner, "Unknown failure");
+    }
+    return false;
+}
+
+} // namespace quillon

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QPixmap>
+#include <QToolButton>
+
+namespace quillon {
+
+// A classic speed button: a raised three-dimensional button drawn sunk while pressed
+// or down, with a caption or a glyph placed at a margin from its left edge (or
+// centred), reacting to the left mouse button only and never taking the focus.
+// Grouped buttons are checkable members of an exclusive QButtonGroup.
+class SpeedButton : public QToolButton {
+    Q_OBJECT
+public:
+    enum class Layout { Left, Bottom };
+
+    explicit SpeedButton(QWidget* parent = nullptr);
+
+    // The glyph is drawn with the colour of its bottom-left pixel left out.
+    void setGlyph(const QPixmap& glyph);
+    // Distance in pixels from the edge named by the layout to the caption or glyph;
+    // -1 centres it.
+    void setMargin(int margin, Layout layout = Layout::Left);
+    int margin() const { return margin_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap glyph_;
+    int margin_ = -1;
+    Layout layout_ = Layout::Left;
+};
+
+} // namespace quillon

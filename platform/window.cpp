@@ -1,0 +1,146 @@
+#include "platform/window.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFontDatabase>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+namespace quillon {
+
+void setStayOnTop(QWidget* window, bool on) {
+    Qt::WindowFlags flags = window->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    if (window->windowHandle() && window->isVisible()) {
+        // QWidget::setWindowFlags would hide and recreate the native window.
+        window->windowHandle()->setFlags(flags);
+        window->overrideWindowFlags(flags);
+    } else {
+        window->setWindowFlags(flags);
+    }
+}
+
+bool staysOnTop(const QWidget* window) {
+    return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+namespace {
+// Moves a window with the pointer while the left button is held.
+class PointerMove : public QObject {
+public:
+    explicit PointerMove(QWidget* window)
+        : window_(window), offset_(QCursor::pos() - window->pos()) {
+        window->grabMouse();
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (!window_) {
+            deleteLater();
+            return false;
+        }
+        if (event->type() == QEvent::MouseMove) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            window_->move(me->globalPosition().toPoint() - offset_);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            window_->releaseMouse();
+            qApp->removeEventFilter(this);
+            deleteLater();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+    QPoint offset_;
+};
+} // namespace
+
+void startWindowMove(QWidget* window) {
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    QWindow* handle = window->windowHandle();
+    if (handle && handle->startSystemMove())
+        return;
+    new PointerMove(window);
+}
+
+void centreOnScreen(QWidget* window) {
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const int left = std::max(0, (area.width() - window->width()) / 2);
+    const int top = std::max(0, (area.height() - window->height()) / 2);
+    window->move(area.left() + left, area.top() + top);
+}
+
+namespace {
+const char* const kHintsProperty = "quillonHintsShown";
+
+// Swallows tooltip events of windows whose hint display is off.
+class HintFilter : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ToolTip || !watched->isWidgetType())
+            return false;
+        const QWidget* window = static_cast<QWidget*>(watched)->window();
+        const QVariant shown = window->property(kHintsProperty);
+        return shown.isValid() && !shown.toBool();
+    }
+};
+} // namespace
+
+void setHintsShown(QWidget* window, bool on) {
+    static HintFilter* filter = [] {
+        auto* f = new HintFilter;
+        f->setParent(qApp);
+        qApp->installEventFilter(f);
+        return f;
+    }();
+    (void)filter;
+    window->setProperty(kHintsProperty, on);
+}
+
+bool hintsShown(const QWidget* window) {
+    const QVariant shown = window->property(kHintsProperty);
+    return !shown.isValid() || shown.toBool();
+}
+
+QColor activeCaptionColor() { return QGuiApplication::palette().color(QPalette::Highlight); }
+
+QColor captionTextColor() {
+    return QGuiApplication::palette().color(QPalette::HighlightedText);
+}
+
+void loadClassicFaces() {
+    static const bool loaded = [] {
+        const QDir wineFonts(QStringLiteral("/usr/share/wine/fonts"));
+        for (const char* file : {"ms_sans_serif.ttf", "small_fonts.ttf"}) {
+            const QString path = wineFonts.filePath(QString::fromLatin1(file));
+            if (QFile::exists(path))
+                QFontDatabase::addApplicationFont(path);
+        }
+        return true;
+    }();
+    (void)loaded;
+}
+
+QFont pixelFont(const QString& family, int px) {
+    QFont font(family);
+    font.setPixelSize(px);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+} // namespace quillon

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+class QWidget;
+
+namespace quillon {
+
+// Stay-on-top style of a top-level window. A shown window is switched in place:
+// neither hidden nor moved.
+void setStayOnTop(QWidget* window, bool on);
+bool staysOnTop(const QWidget* window);
+
+// Hands the window to the window system's own interactive move, as a press on a
+// system caption bar does. Without a window manager that offers it, the window
+// follows the pointer until the left button is released.
+void startWindowMove(QWidget* window);
+
+// Left = (screen width - window width) / 2, likewise the top, each at least 0.
+void centreOnScreen(QWidget* window);
+
+// Tooltips of all controls of a window follow the window's hint display.
+void setHintsShown(QWidget* window, bool on);
+bool hintsShown(const QWidget* window);
+
+// System colours of a window caption.
+QColor activeCaptionColor();
+QColor captionTextColor();
+
+// The classic bitmap faces are absent outside Windows; where a free build of them is
+// installed, it is loaded once so the fonts below find it.
+void loadClassicFaces();
+// A font of the given face whose characters are px pixels high.
+QFont pixelFont(const QString& family, int px);
+
+} // namespace quillon

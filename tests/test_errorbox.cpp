@@ -1,0 +1,91 @@
+// The standard error box, the fatal box and the guard every handler runs through.
+#include "platform/errorbox.h"
+#include "settings/error.h"
+#include "tests/support/modal.h"
+
+#include <QDialog>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using quillon::test::ModalCloser;
+
+namespace {
+
+struct FullStopRow {
+    const char* message;
+    const char* shown;
+};
+
+TEST(ErrorBox, FullStopIsAddedOnlyAfterCharactersSortingAfterThePoint) {
+    const FullStopRow rows[] = {
+        {"Cannot open file ./options.txt", "Cannot open file ./options.txt."},
+        {"'1.2.3' is not a valid floating point value",
+         "'1.2.3' is not a valid floating point value."},
+        {"List index out of bounds (3)", "List index out of bounds (3)"}, // ')' sorts before '.'
+        {"ends with a point.", "ends with a point."},
+        {"ends with a dash-", "ends with a dash-"},
+        {"ends with a slash/", "ends with a slash/."},
+        {"I/O error 5", "I/O error 5."},
+        {"", ""},
+    };
+    for (const FullStopRow& row : rows)
+        EXPECT_EQ(boxText(row.message), QString::fromUtf8(row.shown)) << row.message;
+}
+
+TEST(ErrorBox, GuardShowsTheFailureAndEndsTheHandlerAtThatStep) {
+    setApplicationTitle(QStringLiteral("Quillon"));
+    QWidget owner;
+    ModalCloser closer;
+    int steps = 0;
+    const bool completed = guarded(&owner, [&] {
+        ++steps;
+        throw Error("Stream write error");
+        ++steps;
+    });
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(steps, 1);
+    ASSERT_EQ(closer.boxes().size(), 1u);
+    EXPECT_EQ(closer.boxes()[0].title, "Quillon");
+    EXPECT_EQ(closer.boxes()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(closer.boxes()[0].text, "Stream write error.");
+    EXPECT_EQ(closer.boxes()[0].parent, &owner);
+
+    EXPECT_TRUE(guarded(&owner, [&] { ++steps; }));
+    EXPECT_EQ(closer.boxes().size(), 1u);
+}
+
+TEST(ErrorBox, MessagesAreShownAsPlainText) {
+    QWidget owner;
+    ModalCloser closer;
+    guarded(&owner, [] { throw Error("'<b>bold</b>' is not a valid integer value"); });
+    ASSERT_EQ(closer.boxes().size(), 1u);
+    EXPECT_EQ(closer.boxes()[0].format, Qt::PlainText);
+    EXPECT_EQ(closer.boxes()[0].text, "'<b>bold</b>' is not a valid integer value.");
+}
+
+TEST(ErrorBox, BoxOpensAboveTheOpenModalWindow) {
+    QWidget owner;
+    QDialog dialog(&owner);
+    QWidget* boxParent = nullptr;
+    QTimer::singleShot(0, &dialog, [&] {
+        ModalCloser closer;
+        guarded(&owner, [] { throw Error("File not found"); });
+        if (!closer.boxes().empty())
+            boxParent = closer.boxes()[0].parent;
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_EQ(boxParent, &dialog);
+}
+
+TEST(ErrorBox, FatalBoxHasItsOwnTitle) {
+    ModalCloser closer;
+    showFatal("Error reading AutoFile1.FileName: File not found");
+    ASSERT_EQ(closer.boxes().size(), 1u);
+    EXPECT_EQ(closer.boxes()[0].title, "Application Error");
+    EXPECT_EQ(closer.boxes()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(closer.boxes()[0].text, "Error reading AutoFile1.FileName: File not found.");
+}
+
+} // namespace

@@ -1,0 +1,348 @@
+// The main window as a window: start-up preferences, the error box of a failed
+// start-up read, the radio groups, folding, hints, focus and stay-on-top.
+#include "app/main.h"
+#include "app/startup.h"
+#include "platform/speedbutton.h"
+#include "platform/window.h"
+#include "settings/setup.h"
+#include "tests/support/modal.h"
+#include "tests/support/workdir.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolTip>
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using quillon::test::ModalCloser;
+using quillon::test::WorkDir;
+
+namespace {
+
+const char* const kDataFiles[] = {"armour.txt", "shields.txt", "weapons.txt", "readme.txt"};
+
+// A temporary working folder holding the data files and the given options text.
+class MainWindow : public ::testing::Test {
+protected:
+    void start(const char* options) {
+        for (const char* f : kDataFiles)
+            dir.copyData(f);
+        if (options)
+            dir.write("options.txt", options);
+        createForms();
+    }
+    void TearDown() override { destroyForms(); }
+
+    template <class T = QWidget> T* control(const char* name) const {
+        return frmMain->findChild<T*>(QString::fromLatin1(name));
+    }
+    bool down(const char* name) const { return control<SpeedButton>(name)->isChecked(); }
+    // The one down button of a group, by name.
+    QString downOf(const QButtonGroup* group) const {
+        return group->checkedButton() ? group->checkedButton()->objectName() : QString();
+    }
+
+    WorkDir dir;
+    ModalCloser boxes;
+};
+
+struct PreferenceRow {
+    const char* name;
+    const char* options;
+    const char* quality;
+    bool hints, ontop, keys, reverse;
+};
+
+const PreferenceRow kPreferences[] = {
+    {"designed defaults",
+     "DefaultQuality=1\r\nHints=0\r\nOntop=1\r\nKeys=1\r\nReverseList=1\r\nARHQ=18\r\n", "btnMQ",
+     false, true, true, true},
+    {"none of the five names: absent reads as 0", "ARHQ=18\r\n", "btnHQ", false, false, false,
+     false},
+    {"empty file", "", "btnHQ", false, false, false, false},
+    {"quality 3 keeps the designed medium", "DefaultQuality=3\r\n", "btnMQ", false, false, false,
+     false},
+    {"quality -1 keeps the designed medium", "DefaultQuality=-1\r\n", "btnMQ", false, false,
+     false, false},
+    {"low quality, all switches on",
+     "DefaultQuality=2\r\nHints=1\r\nOntop=1\r\nKeys=1\r\nReverseList=1\r\n", "btnLQ", true, true,
+     true, true},
+    {"only the exact 1 turns a switch on",
+     "DefaultQuality=0\r\nHints=2\r\nOntop=-1\r\nKeys=$2\r\nReverseList=01\r\n", "btnHQ", false,
+     false, false, true},
+    {"names ignore letter case, hexadecimal values", "defaultquality=$2\nHINTS=$1\n", "btnLQ",
+     true, false, false, false},
+};
+
+TEST_F(MainWindow, StartupAppliesTheStoredPreferences) {
+    for (const PreferenceRow& row : kPreferences) {
+        SCOPED_TRACE(row.name);
+        start(row.options);
+        EXPECT_TRUE(boxes.boxes().empty());
+        EXPECT_EQ(downOf(frmMain->qualityGroup), QString::fromLatin1(row.quality));
+        EXPECT_EQ(hintsShown(frmMain), row.hints);
+        EXPECT_EQ(staysOnTop(frmMain), row.ontop);
+        EXPECT_EQ(frmMain->keysEnabled, row.keys);
+        EXPECT_EQ(frmMain->difficultFirst, row.reverse);
+        EXPECT_EQ(control<QLabel>("lblTitle")->palette().color(QPalette::WindowText),
+                  captionTextColor());
+        destroyForms();
+    }
+}
+
+TEST_F(MainWindow, MissingOptionsFileIsReportedAndStartupGoesOn) {
+    start(nullptr);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    const auto& box = boxes.boxes().front();
+    EXPECT_EQ(box.title, "Quillon");
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+    EXPECT_EQ(box.text, "Cannot open file ./options.txt.");
+    EXPECT_EQ(box.format, Qt::PlainText);
+    EXPECT_EQ(box.parent, frmMain);
+
+    // The designed state: none of the creation steps ran.
+    ASSERT_NE(frmSetup, nullptr);
+    EXPECT_EQ(downOf(frmMain->qualityGroup), "btnMQ");
+    EXPECT_EQ(downOf(frmMain->kindGroup), "btnArmour");
+    EXPECT_FALSE(hintsShown(frmMain));
+    EXPECT_FALSE(staysOnTop(frmMain));
+    EXPECT_FALSE(frmMain->keysEnabled);
+    EXPECT_FALSE(frmMain->difficultFirst);
+    EXPECT_EQ(control<QLabel>("lblTitle")->palette().color(QPalette::WindowText),
+              QColor(Qt::white));
+    EXPECT_EQ(control<QLabel>("lblBox")->text(), "0");
+    EXPECT_EQ(control<QComboBox>("cbItems")->count(), 0);
+
+    frmMain->show();
+    EXPECT_TRUE(frmMain->isVisible());
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+}
+
+TEST_F(MainWindow, BadOptionValueStopsCreationAtThatRead) {
+    start("DefaultQuality=2\r\nHints=1\r\nOntop=yes\r\nKeys=1\r\n");
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes().front().text, "'yes' is not a valid integer value.");
+    // The reads before the failing one took effect; nothing after it did.
+    EXPECT_EQ(downOf(frmMain->qualityGroup), "btnLQ");
+    EXPECT_TRUE(hintsShown(frmMain));
+    EXPECT_FALSE(staysOnTop(frmMain));
+    EXPECT_FALSE(frmMain->keysEnabled);
+    EXPECT_EQ(control<QLabel>("lblTitle")->palette().color(QPalette::WindowText),
+              QColor(Qt::white));
+}
+
+TEST_F(MainWindow, IsAFramelessWindowOfTheDesignedSizeCentredAtFirstShow) {
+    start("");
+    EXPECT_EQ(frmMain->objectName(), "frmMain");
+    EXPECT_EQ(frmMain->windowTitle(), "Quillon");
+    EXPECT_TRUE(frmMain->windowFlags().testFlag(Qt::FramelessWindowHint));
+    frmMain->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frmMain));
+    EXPECT_EQ(frmMain->size(), QSize(104, 171));
+    const QRect screen = frmMain->screen()->geometry();
+    EXPECT_EQ(frmMain->pos(), QPoint(screen.x() + (screen.width() - 104) / 2,
+                                     screen.y() + (screen.height() - 171) / 2));
+    // The display holds the focus; the item list is the only Tab stop.
+    EXPECT_EQ(QApplication::focusWidget(), control("pnlDisplay"));
+    for (QWidget* w : frmMain->findChildren<QWidget*>()) {
+        if (w->isWindow())
+            continue;
+        EXPECT_EQ(bool(w->focusPolicy() & Qt::TabFocus), w->objectName() == "cbItems")
+            << w->objectName().toStdString();
+    }
+}
+
+struct PlaceRow {
+    const char* name;
+    QRect geometry; // relative to the parent
+    const char* parent;
+};
+
+TEST_F(MainWindow, ControlsStandWhereTheLayoutPutsThem) {
+    start("");
+    frmMain->show();
+    const PlaceRow rows[] = {
+        {"Panel4", {0, 0, 104, 171}, "frmMain"},   {"Panel2", {2, 2, 100, 13}, "Panel4"},
+        {"Panel3", {72, 0, 28, 13}, "Panel2"},     {"Image1", {0, 0, 10, 13}, "Panel2"},
+        {"btnClose", {16, 2, 10, 10}, "Panel3"},   {"btnMinimize", {5, 2, 10, 10}, "Panel3"},
+        {"Panel5", {2, 15, 100, 154}, "Panel4"},   {"btn7", {5, 23, 15, 14}, "Panel5"},
+        {"btnCancel", {75, 23, 20, 14}, "Panel5"}, {"btnEquals", {75, 55, 20, 30}, "Panel5"},
+        {"btnAdd", {56, 71, 15, 14}, "Panel5"},    {"pnlDisplay", {3, 2, 94, 18}, "Panel5"},
+        {"pnlSmith", {1, 89, 98, 64}, "Panel5"},   {"cbItems", {4, 24, 90, 19}, "pnlSmith"},
+        {"btnWeapon", {64, 5, 30, 17}, "pnlSmith"}, {"btnLQ", {64, 45, 30, 15}, "pnlSmith"},
+    };
+    for (const PlaceRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget* w = control(row.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->geometry(), row.geometry);
+        EXPECT_EQ(w->parentWidget()->objectName(), row.parent);
+    }
+    EXPECT_EQ(control<QLabel>("lblTitle")->text(), "Quillon");
+    EXPECT_EQ(control<QLabel>("lblTitle")->pos(), QPoint(12, 1));
+}
+
+TEST_F(MainWindow, RadioGroupsKeepExactlyOneButtonDown) {
+    start("DefaultQuality=1\r\n");
+    frmMain->show();
+    auto* hq = control<SpeedButton>("btnHQ");
+    QSignalSpy clicks(hq, &QAbstractButton::clicked);
+
+    QTest::mouseClick(hq, Qt::RightButton);
+    QTest::mouseClick(hq, Qt::MiddleButton);
+    EXPECT_EQ(clicks.count(), 0);
+    EXPECT_EQ(downOf(frmMain->qualityGroup), "btnMQ");
+
+    QTest::mouseClick(hq, Qt::LeftButton);
+    QTest::mouseClick(hq, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 2) << "a click on the button that is down still fires";
+    EXPECT_EQ(downOf(frmMain->qualityGroup), "btnHQ");
+    EXPECT_FALSE(down("btnMQ"));
+
+    // A press released outside the button fires nothing.
+    auto* lq = control<SpeedButton>("btnLQ");
+    QTest::mousePress(lq, Qt::LeftButton);
+    QTest::mouseRelease(lq, Qt::LeftButton, {}, QPoint(-5, -5));
+    EXPECT_EQ(downOf(frmMain->qualityGroup), "btnHQ");
+
+    // Setting a button down from the program releases the other and fires no click.
+    QSignalSpy lqClicks(lq, &QAbstractButton::clicked);
+    frmMain->pressQuality(2);
+    EXPECT_EQ(downOf(frmMain->qualityGroup), "btnLQ");
+    EXPECT_EQ(lqClicks.count(), 0);
+
+    auto* shield = control<SpeedButton>("btnShield");
+    QTest::mouseClick(shield, Qt::LeftButton);
+    EXPECT_EQ(downOf(frmMain->kindGroup), "btnShield");
+    EXPECT_EQ(downOf(frmMain->qualityGroup), "btnLQ");
+}
+
+TEST_F(MainWindow, SpeedButtonsNeverTakeTheFocus) {
+    start("");
+    frmMain->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
+    QTest::mouseClick(control("btnHQ"), Qt::LeftButton);
+    QTest::mouseClick(control("btnHideShow"), Qt::LeftButton);
+    QTest::mouseClick(control("btnHideShow"), Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), control("pnlDisplay"));
+}
+
+TEST_F(MainWindow, FoldingTakesTheItemPanelOffTheBottom) {
+    start("");
+    frmMain->show();
+    const QPoint topLeft = frmMain->pos();
+    auto* fold = control<SpeedButton>("btnHideShow");
+
+    QTest::mouseClick(fold, Qt::LeftButton);
+    EXPECT_EQ(frmMain->size(), QSize(104, 106));
+    EXPECT_EQ(control("Panel5")->height(), 89);
+    EXPECT_TRUE(control("pnlSmith")->isHidden());
+    EXPECT_FALSE(control("cbItems")->isVisible());
+    EXPECT_EQ(fold->text(), "U");
+    EXPECT_EQ(frmMain->pos(), topLeft);
+
+    QTest::mouseClick(fold, Qt::LeftButton);
+    EXPECT_EQ(frmMain->size(), QSize(104, 171));
+    EXPECT_TRUE(control("pnlSmith")->isVisible());
+    EXPECT_EQ(control("pnlSmith")->geometry(), QRect(1, 89, 98, 64));
+    EXPECT_EQ(fold->text(), "F");
+    EXPECT_EQ(frmMain->pos(), topLeft);
+}
+
+// What a resting pointer shows over a control.
+QString tooltipOf(QWidget* w) {
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(w, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+TEST_F(MainWindow, HintsFollowTheWindowsHintDisplay) {
+    start("Hints=0\r\n");
+    frmMain->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frmMain));
+    QWidget* ce = control("btnCancelEntry");
+    EXPECT_EQ(tooltipOf(ce), QString());
+
+    frmMain->setHints(true);
+    EXPECT_EQ(tooltipOf(ce), "Cancel Entry (clear the display of the last entry only)");
+    EXPECT_EQ(tooltipOf(control("Image1")), "Show options");
+    EXPECT_EQ(tooltipOf(control("btnClose")), "Close Quillon");
+    QToolTip::hideText();
+}
+
+TEST_F(MainWindow, StayOnTopChangesWhileShownWithoutMovingOrHiding) {
+    start("Ontop=1\r\n");
+    frmMain->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frmMain));
+    frmMain->move(40, 30);
+    const QWindow* native = frmMain->windowHandle();
+
+    frmMain->setStayOnTop(false);
+    EXPECT_FALSE(staysOnTop(frmMain));
+    EXPECT_FALSE(native->flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(frmMain->isVisible());
+    EXPECT_EQ(frmMain->windowHandle(), native) << "the native window was recreated";
+    EXPECT_EQ(frmMain->pos(), QPoint(40, 30));
+
+    frmMain->setStayOnTop(true);
+    EXPECT_TRUE(native->flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(frmMain->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(frmMain->pos(), QPoint(40, 30));
+}
+
+TEST_F(MainWindow, OptionsIconOpensTheDialogModallyAndDoesNotMoveTheWindow) {
+    start("");
+    frmMain->show();
+    const QPoint at = frmMain->pos();
+    QTest::mouseClick(control("Image1"), Qt::RightButton);
+    EXPECT_TRUE(boxes.boxes().empty());
+    QTest::mouseClick(control("Image1"), Qt::LeftButton);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes().front().objectName, "frmSetup");
+    EXPECT_EQ(frmMain->pos(), at);
+}
+
+TEST_F(MainWindow, OnlyTheLeftButtonOnTheTitleBarStartsAMove) {
+    start("");
+    frmMain->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frmMain));
+    const QPoint at = frmMain->pos();
+    for (const char* name : {"Panel2", "lblTitle", "Panel3"}) {
+        SCOPED_TRACE(name);
+        QWidget* w = control(name);
+        QTest::mousePress(w, Qt::RightButton, {}, QPoint(1, 1));
+        QTest::mouseMove(w, QPoint(30, 20));
+        QTest::mouseRelease(w, Qt::RightButton, {}, QPoint(30, 20));
+        EXPECT_EQ(frmMain->pos(), at);
+    }
+    // Without a window manager the window follows the pointer itself.
+    QWidget* title = control("lblTitle");
+    QTest::mousePress(title, Qt::LeftButton, {}, QPoint(2, 2));
+    QMouseEvent move(QEvent::MouseMove, QPointF(22, 12), title->mapToGlobal(QPointF(22, 12)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(title, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(22, 12),
+                        title->mapToGlobal(QPointF(22, 12)), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(title, &release);
+    EXPECT_EQ(frmMain->pos(), at + QPoint(20, 10));
+    EXPECT_EQ(frmMain->size(), QSize(104, 171));
+}
+
+TEST_F(MainWindow, CloseButtonClosesTheWindowAndWritesNothing) {
+    start("DefaultQuality=1\r\nHints=0\r\n");
+    frmMain->show();
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+    QTest::mouseClick(control("btnHideShow"), Qt::LeftButton);
+    QTest::mouseClick(control("btnClose"), Qt::LeftButton);
+    EXPECT_FALSE(frmMain->isVisible());
+    EXPECT_EQ(lastClosed.count(), 1);
+    EXPECT_EQ(dir.read("options.txt"), "DefaultQuality=1\r\nHints=0\r\n");
+}
+
+} // namespace
