@@ -7,6 +7,10 @@
 #include "platform/window.h"
 #include "settings/setup.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLocale>
+
 namespace quillon {
 
 TfrmMain* frmMain = nullptr;
@@ -16,12 +20,15 @@ constexpr int kUnfoldedHeight = 171;
 // Folding takes the item panel and one pixel of the keypad's bevel off the bottom.
 constexpr int kFoldedHeight = 106;
 
-bool isOn(int32_t option) { return option == 1; }
+bool isOn(int32_t option) {
+    return option == 1;
+}
 } // namespace
 
 TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
     buildControls();
     bindHandlers();
+    readSeparator();
     guarded(this, [this] { FormCreate(this); });
     winId();
 }
@@ -34,20 +41,37 @@ void TfrmMain::bindClick(SpeedButton* button, void (TfrmMain::*handler)(QObject*
 }
 
 void TfrmMain::bindHandlers() {
-    connect(Panel2, &Panel::mouseDown, this, [this](Qt::MouseButton b) {
-        guarded(this, [&] { Panel2MouseDown(Panel2, b); });
-    });
-    connect(lblTitle, &PressLabel::mouseDown, this, [this](Qt::MouseButton b) {
-        guarded(this, [&] { lblTitleMouseDown(lblTitle, b); });
-    });
-    connect(Panel3, &Panel::mouseDown, this, [this](Qt::MouseButton b) {
-        guarded(this, [&] { Panel3MouseDown(Panel3, b); });
-    });
+    connect(Panel2, &Panel::mouseDown, this,
+            [this](Qt::MouseButton b) { guarded(this, [&] { Panel2MouseDown(Panel2, b); }); });
+    connect(lblTitle, &PressLabel::mouseDown, this,
+            [this](Qt::MouseButton b) { guarded(this, [&] { lblTitleMouseDown(lblTitle, b); }); });
+    connect(Panel3, &Panel::mouseDown, this,
+            [this](Qt::MouseButton b) { guarded(this, [&] { Panel3MouseDown(Panel3, b); }); });
     connect(Image1, &ImageControl::clicked, this,
             [this] { guarded(this, [&] { Image1Click(Image1); }); });
     bindClick(btnClose, &TfrmMain::btnCloseClick);
     bindClick(btnMinimize, &TfrmMain::btnMinimizeClick);
     bindClick(btnHideShow, &TfrmMain::btnHideShowClick);
+    bindClick(btn0, &TfrmMain::btn0Click);
+    bindClick(btn1, &TfrmMain::btn1Click);
+    bindClick(btn2, &TfrmMain::btn2Click);
+    bindClick(btn3, &TfrmMain::btn3Click);
+    bindClick(btn4, &TfrmMain::btn4Click);
+    bindClick(btn5, &TfrmMain::btn5Click);
+    bindClick(btn6, &TfrmMain::btn6Click);
+    bindClick(btn7, &TfrmMain::btn7Click);
+    bindClick(btn8, &TfrmMain::btn8Click);
+    bindClick(btn9, &TfrmMain::btn9Click);
+    bindClick(btnDecimal, &TfrmMain::btnDecimalClick);
+    bindClick(btnCancelEntry, &TfrmMain::btnCancelEntryClick);
+    bindClick(btnCancel, &TfrmMain::btnCancelClick);
+    bindClick(btnDivide, &TfrmMain::btnDivideClick);
+    bindClick(btnMultiply, &TfrmMain::btnMultiplyClick);
+    bindClick(btnSubtract, &TfrmMain::btnSubtractClick);
+    bindClick(btnAdd, &TfrmMain::btnAddClick);
+    bindClick(btnEquals, &TfrmMain::btnEqualsClick);
+    // Key preview: the window sees every key before the control that has the focus.
+    qApp->installEventFilter(this);
 }
 
 void TfrmMain::FormCreate(QObject*) {
@@ -60,6 +84,7 @@ void TfrmMain::FormCreate(QObject*) {
     QPalette pal = lblTitle->palette();
     pal.setColor(QPalette::WindowText, captionTextColor());
     lblTitle->setPalette(pal);
+    calc_.reset();
 }
 
 void TfrmMain::FormShow(QObject*) {}
@@ -88,19 +113,29 @@ void TfrmMain::pressQuality(int32_t value) {
         buttons[value]->setChecked(true);
 }
 
-void TfrmMain::setHints(bool on) { setHintsShown(this, on); }
+void TfrmMain::setHints(bool on) {
+    setHintsShown(this, on);
+}
 
-void TfrmMain::setStayOnTop(bool on) { quillon::setStayOnTop(this, on); }
+void TfrmMain::setStayOnTop(bool on) {
+    quillon::setStayOnTop(this, on);
+}
 
-bool TfrmMain::folded() const { return pnlSmith->isHidden(); }
+bool TfrmMain::folded() const {
+    return pnlSmith->isHidden();
+}
 
-void TfrmMain::Panel2MouseDown(QObject* sender, Qt::MouseButton button) { moveApp(sender, button); }
+void TfrmMain::Panel2MouseDown(QObject* sender, Qt::MouseButton button) {
+    moveApp(sender, button);
+}
 
 void TfrmMain::lblTitleMouseDown(QObject* sender, Qt::MouseButton button) {
     moveApp(sender, button);
 }
 
-void TfrmMain::Panel3MouseDown(QObject* sender, Qt::MouseButton button) { moveApp(sender, button); }
+void TfrmMain::Panel3MouseDown(QObject* sender, Qt::MouseButton button) {
+    moveApp(sender, button);
+}
 
 void TfrmMain::moveApp(QObject*, Qt::MouseButton button) {
     if (button != Qt::LeftButton)
@@ -108,9 +143,179 @@ void TfrmMain::moveApp(QObject*, Qt::MouseButton button) {
     startWindowMove(this);
 }
 
-void TfrmMain::btnCloseClick(QObject*) { close(); }
+template <class F> void TfrmMain::calculate(F&& step) {
+    struct ShowDisplay {
+        TfrmMain* window;
+        ~ShowDisplay() { window->lblBox->setText(QString::fromLatin1(window->calc_.display())); }
+    } show{this};
+    step();
+}
 
-void TfrmMain::btnMinimizeClick(QObject*) { showMinimized(); }
+void TfrmMain::digitKey(int digit) {
+    calculate([&] { calc_.digit(digit); });
+    pnlDisplay->setFocus();
+}
+
+void TfrmMain::btn0Click(QObject*) {
+    digitKey(0);
+}
+void TfrmMain::btn1Click(QObject*) {
+    digitKey(1);
+}
+void TfrmMain::btn2Click(QObject*) {
+    digitKey(2);
+}
+void TfrmMain::btn3Click(QObject*) {
+    digitKey(3);
+}
+void TfrmMain::btn4Click(QObject*) {
+    digitKey(4);
+}
+void TfrmMain::btn5Click(QObject*) {
+    digitKey(5);
+}
+void TfrmMain::btn6Click(QObject*) {
+    digitKey(6);
+}
+void TfrmMain::btn7Click(QObject*) {
+    digitKey(7);
+}
+void TfrmMain::btn8Click(QObject*) {
+    digitKey(8);
+}
+void TfrmMain::btn9Click(QObject*) {
+    digitKey(9);
+}
+
+void TfrmMain::btnDecimalClick(QObject*) {
+    calculate([&] { calc_.decimal(); });
+    pnlDisplay->setFocus();
+}
+
+void TfrmMain::btnCancelEntryClick(QObject*) {
+    calculate([&] { calc_.cancelEntry(); });
+    pnlDisplay->setFocus();
+}
+
+void TfrmMain::btnCancelClick(QObject*) {
+    calculate([&] { calc_.cancel(); });
+    pnlDisplay->setFocus();
+}
+
+void TfrmMain::Action() {
+    calculate([&] { calc_.action(); });
+}
+
+void TfrmMain::operatorKey(Operation op) {
+    Action();
+    calculate([&] { calc_.takeOperator(op); });
+    pnlDisplay->setFocus();
+}
+
+void TfrmMain::btnDivideClick(QObject*) {
+    operatorKey(opDivide);
+}
+void TfrmMain::btnMultiplyClick(QObject*) {
+    operatorKey(opMultiply);
+}
+void TfrmMain::btnSubtractClick(QObject*) {
+    operatorKey(opSubtract);
+}
+void TfrmMain::btnAddClick(QObject*) {
+    operatorKey(opAdd);
+}
+
+void TfrmMain::btnEqualsClick(QObject*) {
+    calculate([&] { calc_.equals(); });
+    pnlDisplay->setFocus();
+}
+
+void TfrmMain::FormKeyDown(QObject*, int key) {
+    if (!keysEnabled)
+        return;
+    switch (key) {
+    case Qt::Key_Backspace:
+        btnCancelClick(btnCancel);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        btnEqualsClick(btnEquals);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmMain::FormKeyPress(QObject*, char key) {
+    if (!keysEnabled)
+        return;
+    if (key >= '0' && key <= '9') {
+        void (TfrmMain::*const digits[])(QObject*) = {
+            &TfrmMain::btn0Click, &TfrmMain::btn1Click, &TfrmMain::btn2Click, &TfrmMain::btn3Click,
+            &TfrmMain::btn4Click, &TfrmMain::btn5Click, &TfrmMain::btn6Click, &TfrmMain::btn7Click,
+            &TfrmMain::btn8Click, &TfrmMain::btn9Click};
+        SpeedButton* const buttons[] = {btn0, btn1, btn2, btn3, btn4, btn5, btn6, btn7, btn8, btn9};
+        (this->*digits[key - '0'])(buttons[key - '0']);
+        return;
+    }
+    switch (key) {
+    case '.':
+        btnDecimalClick(btnDecimal);
+        break;
+    case '/':
+        btnDivideClick(btnDivide);
+        break;
+    case '*':
+        btnMultiplyClick(btnMultiply);
+        break;
+    case '-':
+        btnSubtractClick(btnSubtract);
+        break;
+    case '+':
+        btnAddClick(btnAdd);
+        break;
+    default:
+        break;
+    }
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    // A key event travels from the focused control up to its parents; preview it once,
+    // at its first receiver.
+    auto* receiver = static_cast<QWidget*>(watched);
+    QWidget* focus = QApplication::focusWidget();
+    if (receiver->window() != this || (focus ? receiver != focus : receiver != this))
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!guarded(this, [&] { FormKeyDown(this, key->key()); }))
+        return true;
+    const QByteArray typed = key->text().toLatin1();
+    if (typed.size() == 1 && !guarded(this, [&] { FormKeyPress(this, typed[0]); }))
+        return true;
+    return false;
+}
+
+void TfrmMain::readSeparator() {
+    const QString point = QLocale::system().decimalPoint();
+    const bool single = point.size() == 1 && point[0].unicode() < 0x80;
+    calc_.setSeparator(single ? point[0].toLatin1() : '.');
+}
+
+void TfrmMain::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LocaleChange)
+        readSeparator();
+    QWidget::changeEvent(event);
+}
+
+void TfrmMain::btnCloseClick(QObject*) {
+    close();
+}
+
+void TfrmMain::btnMinimizeClick(QObject*) {
+    showMinimized();
+}
 
 void TfrmMain::Image1Click(QObject*) {
     if (frmSetup)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/calculator.h"
+
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QLabel>
 #include <QWidget>
 
 namespace quillon {
@@ -77,6 +80,36 @@ public:
 
     void moveApp(QObject* sender, Qt::MouseButton button);
 
+    // Calculator keys.
+    void btn0Click(QObject* sender);
+    void btn1Click(QObject* sender);
+    void btn2Click(QObject* sender);
+    void btn3Click(QObject* sender);
+    void btn4Click(QObject* sender);
+    void btn5Click(QObject* sender);
+    void btn6Click(QObject* sender);
+    void btn7Click(QObject* sender);
+    void btn8Click(QObject* sender);
+    void btn9Click(QObject* sender);
+    void btnDecimalClick(QObject* sender);
+    void btnCancelEntryClick(QObject* sender);
+    void btnCancelClick(QObject* sender);
+    void btnDivideClick(QObject* sender);
+    void btnMultiplyClick(QObject* sender);
+    void btnSubtractClick(QObject* sender);
+    void btnAddClick(QObject* sender);
+    void btnEqualsClick(QObject* sender);
+    // Applies the pending operation to the display.
+    void Action();
+
+    // Keyboard input, seen before the focused control.
+    void FormKeyDown(QObject* sender, int key);
+    void FormKeyPress(QObject* sender, char key);
+
+    // The calculator state and its display text.
+    const Calculator& calculator() const { return calc_; }
+    Calculator& calculator() { return calc_; }
+
     // Window-wide switches the options dialog also sets.
     void setHints(bool on);
     void setStayOnTop(bool on);
@@ -92,6 +125,8 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
@@ -100,6 +135,14 @@ private:
     // Connects a click to a handler that runs through the error guard.
     void bindClick(SpeedButton* button, void (TfrmMain::*handler)(QObject*));
 
+    void digitKey(int digit);
+    void operatorKey(Operation op);
+    // Runs a calculator step and shows its display text, also when the step fails,
+    // so the error box opens over what the calculator holds.
+    template <class F> void calculate(F&& step);
+    void readSeparator();
+
+    Calculator calc_;
     bool shownOnce_ = false;
 };
 

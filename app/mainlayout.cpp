@@ -21,7 +21,9 @@ template <class T> T* make(QWidget* parent, const char* name, QRect geometry) {
     return control;
 }
 
-QFont smallFonts(int px) { return pixelFont(QStringLiteral("Small Fonts"), px); }
+QFont smallFonts(int px) {
+    return pixelFont(QStringLiteral("Small Fonts"), px);
+}
 
 struct Key {
     SpeedButton* TfrmMain::*field;
@@ -44,7 +46,12 @@ const Key kKeys[] = {
     {&TfrmMain::btn5, "btn5", {22, 39, 15, 14}, "5", 8, 2, ""},
     {&TfrmMain::btn6, "btn6", {39, 39, 15, 14}, "6", 8, 2, ""},
     {&TfrmMain::btnMultiply, "btnMultiply", {56, 39, 15, 14}, "*", 0, 2, "Multiply"},
-    {&TfrmMain::btnCancelEntry, "btnCancelEntry", {75, 39, 20, 14}, "CE", 9, 0,
+    {&TfrmMain::btnCancelEntry,
+     "btnCancelEntry",
+     {75, 39, 20, 14},
+     "CE",
+     9,
+     0,
      "Cancel Entry (clear the display of the last entry only)"},
     {&TfrmMain::btn1, "btn1", {5, 55, 15, 14}, "1", 8, 2, ""},
     {&TfrmMain::btn2, "btn2", {22, 55, 15, 14}, "2", 8, 2, ""},
@@ -67,17 +74,33 @@ struct GroupButton {
 };
 
 const GroupButton kKinds[] = {
-    {&TfrmMain::btnArmour, "btnArmour", {4, 5, 30, 17}, "", pictures::armour,
+    {&TfrmMain::btnArmour,
+     "btnArmour",
+     {4, 5, 30, 17},
+     "",
+     pictures::armour,
      "Select the armour list"},
-    {&TfrmMain::btnShield, "btnShield", {34, 5, 30, 17}, "", pictures::shield,
+    {&TfrmMain::btnShield,
+     "btnShield",
+     {34, 5, 30, 17},
+     "",
+     pictures::shield,
      "Select the shields list"},
-    {&TfrmMain::btnWeapon, "btnWeapon", {64, 5, 30, 17}, "", pictures::weapon,
+    {&TfrmMain::btnWeapon,
+     "btnWeapon",
+     {64, 5, 30, 17},
+     "",
+     pictures::weapon,
      "Select the weapons list"},
 };
 
 const GroupButton kQualities[] = {
     {&TfrmMain::btnHQ, "btnHQ", {4, 45, 30, 15}, "HQ", nullptr, "Select High Quality multiplier"},
-    {&TfrmMain::btnMQ, "btnMQ", {34, 45, 30, 15}, "MQ", nullptr,
+    {&TfrmMain::btnMQ,
+     "btnMQ",
+     {34, 45, 30, 15},
+     "MQ",
+     nullptr,
      "Select Medium Quality multiplier"},
     {&TfrmMain::btnLQ, "btnLQ", {64, 45, 30, 15}, "LQ", nullptr, "Select Low Quality multiplier"},
 };
@@ -90,6 +113,7 @@ void TfrmMain::buildControls() {
     setWindowIcon(pictures::icon());
     setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
     setFixedWidth(kWidth);
+    setHintsShown(this, false);
     resize(kWidth, kHeight);
 
     Panel4 = make<Panel>(this, "Panel4", {0, 0, kWidth, kHeight});
@@ -157,7 +181,8 @@ void TfrmMain::buildControls() {
 
     kindGroup = new QButtonGroup(this);
     qualityGroup = new QButtonGroup(this);
-    for (const auto& [group, buttons] : {std::pair{kindGroup, &kKinds}, {qualityGroup, &kQualities}}) {
+    for (const auto& [group, buttons] :
+         {std::pair{kindGroup, &kKinds}, {qualityGroup, &kQualities}}) {
         for (const GroupButton& spec : *buttons) {
             SpeedButton* button = make<SpeedButton>(pnlSmith, spec.name, spec.geometry);
             button->setCheckable(true);
@@ -177,8 +202,9 @@ void TfrmMain::buildControls() {
     cbItems = make<QComboBox>(pnlSmith, "cbItems", {4, 24, 90, 19});
     cbItems->setFont(smallFonts(9));
     cbItems->setMaxVisibleItems(12);
-    cbItems->setFocusPolicy(Qt::TabFocus | Qt::ClickFocus);
-    cbItems->setToolTip(QStringLiteral("Select an item from this list to put a price in the display"));
+    cbItems->setFocusPolicy(Qt::StrongFocus);
+    cbItems->setToolTip(
+        QStringLiteral("Select an item from this list to put a price in the display"));
 
     setFocusProxy(nullptr);
 }

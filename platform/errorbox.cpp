@@ -22,8 +22,12 @@ void showBox(QWidget* owner, const QString& title, const std::string& message) {
 }
 } // namespace
 
-void setApplicationTitle(const QString& title) { titleStore() = title; }
-QString applicationTitle() { return titleStore(); }
+void setApplicationTitle(const QString& title) {
+    titleStore() = title;
+}
+QString applicationTitle() {
+    return titleStore();
+}
 
 QString boxText(const std::string& message) {
     // Messages quote file names and file contents as bytes of the local code page.

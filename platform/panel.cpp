@@ -5,7 +5,9 @@
 
 namespace quillon {
 
-Panel::Panel(QWidget* parent) : QFrame(parent) { setFrameShape(QFrame::NoFrame); }
+Panel::Panel(QWidget* parent) : QFrame(parent) {
+    setFrameShape(QFrame::NoFrame);
+}
 
 void Panel::setBevels(Bevel outer, Bevel inner, int borderWidth) {
     outer_ = outer;

@@ -31,9 +31,8 @@ void SpeedButton::paintEvent(QPaintEvent*) {
     drawButtonEdge(p, rect(), down, pal);
 
     const QFontMetrics fm(font());
-    const QSize content = glyph_.isNull()
-                              ? QSize(fm.horizontalAdvance(text()), fm.height())
-                              : glyph_.size() / glyph_.devicePixelRatio();
+    const QSize content = glyph_.isNull() ? QSize(fm.horizontalAdvance(text()), fm.height())
+                                          : glyph_.size() / glyph_.devicePixelRatio();
     QPoint at((width() - content.width()) / 2, (height() - content.height()) / 2);
     if (margin_ >= 0 && layout_ == Layout::Left)
         at.setX(margin_);

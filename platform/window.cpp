@@ -117,7 +117,9 @@ bool hintsShown(const QWidget* window) {
     return !shown.isValid() || shown.toBool();
 }
 
-QColor activeCaptionColor() { return QGuiApplication::palette().color(QPalette::Highlight); }
+QColor activeCaptionColor() {
+    return QGuiApplication::palette().color(QPalette::Highlight);
+}
 
 QColor captionTextColor() {
     return QGuiApplication::palette().color(QPalette::HighlightedText);

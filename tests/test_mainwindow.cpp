@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <gtest/gtest.h>
 
@@ -66,16 +67,16 @@ const PreferenceRow kPreferences[] = {
     {"empty file", "", "btnHQ", false, false, false, false},
     {"quality 3 keeps the designed medium", "DefaultQuality=3\r\n", "btnMQ", false, false, false,
      false},
-    {"quality -1 keeps the designed medium", "DefaultQuality=-1\r\n", "btnMQ", false, false,
-     false, false},
+    {"quality -1 keeps the designed medium", "DefaultQuality=-1\r\n", "btnMQ", false, false, false,
+     false},
     {"low quality, all switches on",
      "DefaultQuality=2\r\nHints=1\r\nOntop=1\r\nKeys=1\r\nReverseList=1\r\n", "btnLQ", true, true,
      true, true},
     {"only the exact 1 turns a switch on",
      "DefaultQuality=0\r\nHints=2\r\nOntop=-1\r\nKeys=$2\r\nReverseList=01\r\n", "btnHQ", false,
      false, false, true},
-    {"names ignore letter case, hexadecimal values", "defaultquality=$2\nHINTS=$1\n", "btnLQ",
-     true, false, false, false},
+    {"names ignore letter case, hexadecimal values", "defaultquality=$2\nHINTS=$1\n", "btnLQ", true,
+     false, false, false},
 };
 
 TEST_F(MainWindow, StartupAppliesTheStoredPreferences) {
@@ -149,7 +150,7 @@ TEST_F(MainWindow, IsAFramelessWindowOfTheDesignedSizeCentredAtFirstShow) {
     // The display holds the focus; the item list is the only Tab stop.
     EXPECT_EQ(QApplication::focusWidget(), control("pnlDisplay"));
     for (QWidget* w : frmMain->findChildren<QWidget*>()) {
-        if (w->isWindow())
+        if (w->window() != frmMain || w->parentWidget() == control("cbItems"))
             continue;
         EXPECT_EQ(bool(w->focusPolicy() & Qt::TabFocus), w->objectName() == "cbItems")
             << w->objectName().toStdString();
@@ -166,13 +167,13 @@ TEST_F(MainWindow, ControlsStandWhereTheLayoutPutsThem) {
     start("");
     frmMain->show();
     const PlaceRow rows[] = {
-        {"Panel4", {0, 0, 104, 171}, "frmMain"},   {"Panel2", {2, 2, 100, 13}, "Panel4"},
-        {"Panel3", {72, 0, 28, 13}, "Panel2"},     {"Image1", {0, 0, 10, 13}, "Panel2"},
-        {"btnClose", {16, 2, 10, 10}, "Panel3"},   {"btnMinimize", {5, 2, 10, 10}, "Panel3"},
-        {"Panel5", {2, 15, 100, 154}, "Panel4"},   {"btn7", {5, 23, 15, 14}, "Panel5"},
-        {"btnCancel", {75, 23, 20, 14}, "Panel5"}, {"btnEquals", {75, 55, 20, 30}, "Panel5"},
-        {"btnAdd", {56, 71, 15, 14}, "Panel5"},    {"pnlDisplay", {3, 2, 94, 18}, "Panel5"},
-        {"pnlSmith", {1, 89, 98, 64}, "Panel5"},   {"cbItems", {4, 24, 90, 19}, "pnlSmith"},
+        {"Panel4", {0, 0, 104, 171}, "frmMain"},    {"Panel2", {2, 2, 100, 13}, "Panel4"},
+        {"Panel3", {72, 0, 28, 13}, "Panel2"},      {"Image1", {0, 0, 10, 13}, "Panel2"},
+        {"btnClose", {16, 2, 10, 10}, "Panel3"},    {"btnMinimize", {5, 2, 10, 10}, "Panel3"},
+        {"Panel5", {2, 15, 100, 154}, "Panel4"},    {"btn7", {5, 23, 15, 14}, "Panel5"},
+        {"btnCancel", {75, 23, 20, 14}, "Panel5"},  {"btnEquals", {75, 55, 20, 30}, "Panel5"},
+        {"btnAdd", {56, 71, 15, 14}, "Panel5"},     {"pnlDisplay", {3, 2, 94, 18}, "Panel5"},
+        {"pnlSmith", {1, 89, 98, 64}, "Panel5"},    {"cbItems", {4, 24, 90, 19}, "pnlSmith"},
         {"btnWeapon", {64, 5, 30, 17}, "pnlSmith"}, {"btnLQ", {64, 45, 30, 15}, "pnlSmith"},
     };
     for (const PlaceRow& row : rows) {
@@ -322,6 +323,7 @@ TEST_F(MainWindow, OnlyTheLeftButtonOnTheTitleBarStartsAMove) {
     }
     // Without a window manager the window follows the pointer itself.
     QWidget* title = control("lblTitle");
+    QCursor::setPos(title->mapToGlobal(QPoint(2, 2)));
     QTest::mousePress(title, Qt::LeftButton, {}, QPoint(2, 2));
     QMouseEvent move(QEvent::MouseMove, QPointF(22, 12), title->mapToGlobal(QPointF(22, 12)),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
@@ -337,11 +339,12 @@ TEST_F(MainWindow, OnlyTheLeftButtonOnTheTitleBarStartsAMove) {
 TEST_F(MainWindow, CloseButtonClosesTheWindowAndWritesNothing) {
     start("DefaultQuality=1\r\nHints=0\r\n");
     frmMain->show();
-    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
     QTest::mouseClick(control("btnHideShow"), Qt::LeftButton);
-    QTest::mouseClick(control("btnClose"), Qt::LeftButton);
+    // Closing the main window ends the event loop with status 0.
+    QTimer::singleShot(0, [this] { QTest::mouseClick(control("btnClose"), Qt::LeftButton); });
+    QTimer::singleShot(5000, [] { QApplication::exit(99); });
+    EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(frmMain->isVisible());
-    EXPECT_EQ(lastClosed.count(), 1);
     EXPECT_EQ(dir.read("options.txt"), "DefaultQuality=1\r\nHints=0\r\n");
 }
 

@@ -4,25 +4,33 @@
 
 namespace quillon::test {
 
-ModalCloser::ModalCloser() {
+ModalCloser::ModalCloser() : ModalCloser(nullptr) {}
+
+ModalCloser::ModalCloser(std::function<QString()> snapshot) : snapshot_(std::move(snapshot)) {
     timer_.setInterval(5);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible())
             return;
-        SeenBox seen{dialog->objectName(), dialog->windowTitle()};
+        SeenBox seen;
+        seen.objectName = dialog->objectName();
+        seen.title = dialog->windowTitle();
         seen.parent = dialog->parentWidget();
         if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
             seen.text = box->text();
             seen.icon = box->icon();
             seen.format = box->textFormat();
         }
+        if (snapshot_)
+            seen.snapshot = snapshot_();
         boxes_.push_back(seen);
         dialog->done(QDialog::Rejected);
     });
     timer_.start();
 }
 
-ModalCloser::~ModalCloser() { timer_.stop(); }
+ModalCloser::~ModalCloser() {
+    timer_.stop();
+}
 
 } // namespace quillon::test

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <vector>
 
 namespace quillon::test {
@@ -15,18 +16,22 @@ struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     Qt::TextFormat format = Qt::AutoText;
     QWidget* parent = nullptr;
+    QString snapshot; // what the test's snapshot function read while the box was open
 };
 
-// While it lives, closes every modal window (message box or dialog) as soon as it shows, after noting
-// what it showed. Assertions belong after the code that raised the box, never in
-// here: a failed check inside the timer would leave the box open and hang the test.
+// While it lives, closes every modal window (message box or dialog) as soon as it shows, after
+// noting what it showed. Assertions belong after the code that raised the box, never in here: a
+// failed check inside the timer would leave the box open and hang the test.
 class ModalCloser {
 public:
     ModalCloser();
+    // snapshot is called while each box is open, e.g. to read what the window shows.
+    explicit ModalCloser(std::function<QString()> snapshot);
     ~ModalCloser();
     const std::vector<SeenBox>& boxes() const { return boxes_; }
 
 private:
+    std::function<QString()> snapshot_;
     QTimer timer_;
     std::vector<SeenBox> boxes_;
 };

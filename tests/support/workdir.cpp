@@ -17,7 +17,9 @@ WorkDir::WorkDir(std::initializer_list<const char*> dataFiles) : previous_(QDir:
         copyData(name);
 }
 
-WorkDir::~WorkDir() { QDir::setCurrent(previous_); }
+WorkDir::~WorkDir() {
+    QDir::setCurrent(previous_);
+}
 
 std::string WorkDir::path(const std::string& name) const {
     return dir_.filePath(QString::fromStdString(name)).toStdString();

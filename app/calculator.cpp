@@ -1,0 +1,107 @@
+#include "app/calculator.h"
+
+#include <stdexcept>
+
+namespace quillon {
+
+void Calculator::enter(const char* replacement, const char* appended) {
+    if (newEntry_ || display_ == "0") {
+        display_ = replacement;
+        newEntry_ = false;
+    } else {
+        display_ += appended;
+    }
+}
+
+void Calculator::digit(int d) {
+    if (d < 0 || d > 9)
+        throw std::invalid_argument("Calculator::digit: not a digit");
+    const char text[2] = {char('0' + d), '\0'};
+    enter(text, text);
+}
+
+// Always ".": the separator governs only reading and results, so under a comma separator
+// a number typed with a point fails to read.
+void Calculator::decimal() {
+    enter("0.", ".");
+}
+
+void Calculator::cancelEntry() {
+    display_ = "0";
+}
+
+void Calculator::cancel() {
+    newEntry_ = false;
+    operation_ = opNone;
+    display_ = "0";
+}
+
+float Calculator::displayValue() const {
+    return storeFloat(readDisplay(display_, separator_));
+}
+
+void Calculator::action() {
+    if (operation_ == opNone)
+        return;
+    operand_ = displayValue();
+    display_ = formatResult(compute(Operation(operation_), total_, operand_), separator_);
+}
+
+void Calculator::takeOperator(Operation op) {
+    operation_ = op;
+    total_ = displayValue();
+    newEntry_ = true;
+}
+
+void Calculator::operatorKey(Operation op) {
+    action();
+    takeOperator(op);
+}
+
+void Calculator::equals() {
+    operand_ = displayValue();
+    if (operation_ != opNone)
+        display_ = formatResult(compute(Operation(operation_), total_, operand_), separator_);
+    total_ = displayValue();
+    newEntry_ = true;
+    operation_ = opNone;
+}
+
+void Calculator::reset() {
+    newEntry_ = false;
+    operation_ = opNone;
+}
+
+void Calculator::press(Key key) {
+    switch (key) {
+    case Key::Decimal:
+        return decimal();
+    case Key::Divide:
+        return operatorKey(opDivide);
+    case Key::Multiply:
+        return operatorKey(opMultiply);
+    case Key::Subtract:
+        return operatorKey(opSubtract);
+    case Key::Add:
+        return operatorKey(opAdd);
+    case Key::Equals:
+        return equals();
+    case Key::Cancel:
+        return cancel();
+    case Key::CancelEntry:
+        return cancelEntry();
+    case Key::D0:
+    case Key::D1:
+    case Key::D2:
+    case Key::D3:
+    case Key::D4:
+    case Key::D5:
+    case Key::D6:
+    case Key::D7:
+    case Key::D8:
+    case Key::D9:
+        return digit(int(key) - int(Key::D0));
+    }
+}
+
+} // namespace quillon

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "app/numbers.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace quillon {
+
+// The four-function engine behind the main window: the display text and the state the
+// keys work on. It knows nothing of widgets; the window forwards keys and shows display().
+// A key that throws Error leaves every change made before the failing step in place.
+class Calculator {
+public:
+    // The keys, so a key sequence can be replayed through press().
+    enum class Key {
+        D0,
+        D1,
+        D2,
+        D3,
+        D4,
+        D5,
+        D6,
+        D7,
+        D8,
+        D9,
+        Decimal,
+        Divide,
+        Multiply,
+        Subtract,
+        Add,
+        Equals,
+        Cancel,
+        CancelEntry
+    };
+
+    // Digit and decimal keys: a display of exactly "0", or newEntry, is replaced ("d",
+    // "0."); any other display is extended ("d", ".").
+    void digit(int d);
+    void decimal();
+    // CE: display "0", nothing else changes.
+    void cancelEntry();
+    // C: newEntry false, nothing pending, display "0"; total and operand stay.
+    void cancel();
+    // Applies the pending operation to the display; nothing when none is pending.
+    void action();
+    // The operator key's steps after action(): op becomes pending and the display's value
+    // the total; the next digit starts a new number.
+    void takeOperator(Operation op);
+    // A whole operator key: action() then takeOperator(op).
+    void operatorKey(Operation op);
+    void equals();
+    // The state of a newly created window: nothing pending, the next digit extends.
+    void reset();
+    void press(Key key);
+
+    // Replaces the display text without touching the state (prices are written this way).
+    void setDisplay(std::string text) { display_ = std::move(text); }
+    void setSeparator(char separator) { separator_ = separator; }
+
+    const std::string& display() const { return display_; }
+    int32_t operation() const { return operation_; }
+    float total() const { return total_; }
+    float operand() const { return operand_; }
+    bool newEntry() const { return newEntry_; }
+    char separator() const { return separator_; }
+
+private:
+    void enter(const char* replacement, const char* appended);
+    float displayValue() const;
+
+    int32_t operation_ = opNone;
+    float total_ = 0.0f;
+    float operand_ = 0.0f;
+    bool newEntry_ = false;
+    std::string display_ = "0";
+    char separator_ = '.';
+};
+
+} // namespace quillon

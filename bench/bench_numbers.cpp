@@ -1,0 +1,112 @@
+#include "app/numbers.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace quillon;
+
+// Typical results: small sums, halves, fractions, scientific values, a negative.
+const std::vector<long double> kValues = {2.5L,        1200.0L, 1234567.4L, 9999999.5L, 12345678.0L,
+                                          1.0L / 3.0L, -2.5e7L, 1.5e20L,    0.4L,       86400.0L};
+// Typical display texts: typed numbers, prices and results.
+const std::vector<std::string> kTexts = {"7",          "240",    "0.5",  "1234567",  "12.75",
+                                         "1.234568E7", "-2.5E7", "1E40", "0.000123", "86400"};
+
+void formatResultBench(benchmark::State& state) {
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(formatResult(kValues[i], '.'));
+        i = (i + 1) % kValues.size();
+    }
+}
+BENCHMARK(formatResultBench)->Name("formatResult");
+
+void snprintfBench(benchmark::State& state) {
+    std::size_t i = 0;
+    char buffer[64];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(std::snprintf(buffer, sizeof buffer, "%.17Le", kValues[i]));
+        benchmark::ClobberMemory();
+        i = (i + 1) % kValues.size();
+    }
+}
+BENCHMARK(snprintfBench)->Name("snprintf");
+
+void readDisplayBench(benchmark::State& state) {
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(readDisplay(kTexts[i], '.'));
+        i = (i + 1) % kTexts.size();
+    }
+}
+BENCHMARK(readDisplayBench)->Name("readDisplay");
+
+void strtoldBench(benchmark::State& state) {
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(std::strtold(kTexts[i].c_str(), nullptr));
+        i = (i + 1) % kTexts.size();
+    }
+}
+BENCHMARK(strtoldBench)->Name("strtold");
+
+// Shows the usual table and keeps each benchmark's CPU time per iteration for the ratios:
+// the mean over repetitions when there are some, else the one run.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs) {
+            if (run.error_occurred)
+                continue;
+            if (run.run_type == Run::RT_Iteration) {
+                iterationTimes[run.run_name.str()].push_back(run.GetAdjustedCPUTime());
+            } else if (run.aggregate_name == "mean") {
+                meanTimes[run.run_name.str()] = run.GetAdjustedCPUTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    double cpuTime(const std::string& name) const {
+        if (const auto mean = meanTimes.find(name); mean != meanTimes.end())
+            return mean->second;
+        const auto times = iterationTimes.find(name);
+        if (times == iterationTimes.end() || times->second.empty())
+            return 0;
+        double sum = 0;
+        for (const double t : times->second)
+            sum += t;
+        return sum / times->second.size();
+    }
+
+private:
+    std::map<std::string, std::vector<double>> iterationTimes;
+    std::map<std::string, double> meanTimes;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const auto ratio = [&](const char* name, const char* baseline) {
+        const double a = reporter.cpuTime(name), b = reporter.cpuTime(baseline);
+        if (a > 0 && b > 0)
+            std::printf("%s / %s: %.2fx\n", name, baseline, a / b);
+    };
+    ratio("formatResult", "snprintf");
+    ratio("readDisplay", "strtold");
+    return 0;
+}

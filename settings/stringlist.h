@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillon {
+
+// The lines of a text file with name=value access; every data file is read through
+// it. Lines are 8-bit bytes taken as they are, and stay in load or insertion order.
+class StringList {
+public:
+    // Replaces all lines by those of the file; on failure the lines stay as they were.
+    void loadLines(const std::string& path);
+    // Replaces the file as a whole: it ends up with either all the new text or its old
+    // contents, never a mix.
+    void saveLines(const std::string& path) const;
+
+    int32_t lineCount() const;
+    const std::string& lineAt(int32_t index) const;
+    void setLineAt(int32_t index, const std::string& text);
+    int32_t appendLine(const std::string& text);
+    void removeLine(int32_t index);
+    void clearLines();
+
+    // Text before the first "=", or empty when the line has none.
+    std::string nameAt(int32_t index) const;
+    // First line whose name equals `name`, ASCII letters compared without case; -1 when
+    // none does. Lines without "=" never match.
+    int32_t findName(const std::string& name) const;
+    // Text after the first "=" of the line findName gives; empty when there is none.
+    std::string valueOf(const std::string& name) const;
+    // A non-empty value replaces the first matching line by name=value in the caller's
+    // letter case, or appends it; an empty value removes the first matching line.
+    void storeValue(const std::string& name, const std::string& value);
+
+    const std::vector<std::string>& lines() const { return lines_; }
+    bool operator==(const StringList&) const = default;
+
+private:
+    void checkIndex(int32_t index) const;
+
+    std::vector<std::string> lines_;
+};
+
+// Lines of a file's bytes: CR, LF and CR LF each end a line, LF CR ends two, a NUL ends
+// the text, and a terminator at the very end adds no empty line.
+std::vector<std::string> splitLines(std::string_view bytes);
+// Every line followed by CR LF, the last one included.
+std::string joinLines(const std::vector<std::string>& lines);
+
+// Decimal with an optional sign, or "$" and up to FFFFFFFF in hex, after leading spaces;
+// anything else throws "'text' is not a valid integer value".
+int32_t textToInt(const std::string& text);
+std::string intToText(int32_t value);
+
+} // namespace quillon

@@ -1,0 +1,488 @@
+#include "settings/error.h"
+#include "settings/setup.h"
+#include "tests/support/workdir.h"
+
+#include <QDir>
+#include <QStringList>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#ifdef __linux__
+#include <cerrno>
+#include <fcntl.h>
+#include <grp.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace quillon {
+namespace {
+
+using test::local;
+using test::WorkDir;
+
+// Files are addressed relative to the current folder, as the program does, so the
+// same helpers serve a WorkDir and a disk mounted inside it.
+void writeHere(const std::string& name, const std::string& bytes) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + name);
+}
+
+std::string readHere(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + name);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The entries of a folder, hidden ones included, sorted and joined for readable diffs.
+std::string namesIn(const QString& folder = QStringLiteral(".")) {
+    const QStringList names = QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    return names.join(QStringLiteral(", ")).toStdString();
+}
+
+std::string errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Error& error) {
+        return error.what();
+    }
+    ADD_FAILURE() << "no Error thrown";
+    return {};
+}
+
+int32_t readOption(const std::string& name) {
+    return TfrmSetup::findOption(optionsPath(), name);
+}
+
+void writeOption(const std::string& name, int32_t value) {
+    TfrmSetup::saveOption(optionsPath(), name, value);
+}
+
+TEST(Options, MissingFileIsNeitherReadNorCreated) {
+    WorkDir dir;
+    const std::string message = "Cannot open file " + local("options.txt");
+    EXPECT_EQ(errorOf([] { readOption("ARHQ"); }), message);
+    EXPECT_EQ(errorOf([] { writeOption("ARHQ", 18); }), message);
+    EXPECT_EQ(namesIn(), "");
+}
+
+TEST(Options, FindOptionReadsTheFirstMatchingLine) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string key;
+        int32_t value;
+    };
+    const std::vector<Case> cases = {
+        {"empty file", "", "ARHQ", 0},
+        {"absent key", "ARMQ=14\r\n", "ARHQ", 0},
+        {"empty value", "Hints=\r\n", "Hints", 0},
+        {"plain", "ARHQ=18\r\n", "ARHQ", 18},
+        {"other letter case in the file", "arhq=20\r\n", "ARHQ", 20},
+        {"spaces around = make another key", "ARHQ = 18\r\n", "ARHQ", 0},
+        {"hexadecimal", "ARHQ=$12", "ARHQ", 18},
+        {"negative", "ARHQ=-5\r\n", "ARHQ", -5},
+        {"leading spaces", "ARHQ=  7\r\n", "ARHQ", 7},
+        {"first of two", "ARHQ=5\r\nARHQ=9\r\n", "ARHQ", 5},
+        {"among other lines and terminators", "; ingots\nARHQ=18\rSHMQ=8\n\rWPLQ=6", "SHMQ", 8},
+        {"nothing after a NUL", std::string("ARMQ=1\0ARHQ=5\r\n", 15), "ARHQ", 0},
+    };
+    WorkDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeHere("options.txt", c.file);
+        EXPECT_EQ(readOption(c.key), c.value);
+        EXPECT_EQ(readHere("options.txt"), c.file) << "a read must not write";
+    }
+}
+
+TEST(Options, FindOptionRefusesAValueThatIsNoInteger) {
+    WorkDir dir;
+    writeHere("options.txt", "ARHQ=18 \r\nARMQ=1.5\r\nHints=on\r\n");
+    EXPECT_EQ(errorOf([] { readOption("ARHQ"); }), "'18 ' is not a valid integer value");
+    EXPECT_EQ(errorOf([] { readOption("ARMQ"); }), "'1.5' is not a valid integer value");
+    EXPECT_EQ(errorOf([] { readOption("hints"); }), "'on' is not a valid integer value");
+}
+
+TEST(Options, SaveOptionRewritesTheFirstMatchOrAppends) {
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string key;
+        int32_t value;
+        std::string after;
+    };
+    const std::vector<Case> cases = {
+        {"empty file", "", "ARHQ", 18, "ARHQ=18\r\n"},
+        {"replaced in the caller's case", "arhq=20\r\nHints=1", "ARHQ", 7, "ARHQ=7\r\nHints=1\r\n"},
+        {"spaces around = are another key", "ARHQ = 18\r\n", "ARHQ", 7, "ARHQ = 18\r\nARHQ=7\r\n"},
+        {"only the first of two", "ARHQ=5\r\nARHQ=9\r\n", "ARHQ", 1, "ARHQ=1\r\nARHQ=9\r\n"},
+        {"empty value replaced", "Hints=\r\nKeys=1\r\n", "Hints", 1, "Hints=1\r\nKeys=1\r\n"},
+        {"other lines kept in place, terminators become CR LF",
+         "; comment\nHints=0\n\nplate\rKeys=1", "Keys", 0,
+         "; comment\r\nHints=0\r\n\r\nplate\r\nKeys=0\r\n"},
+        {"negative", "ARHQ=1\r\n", "ARHQ", -5, "ARHQ=-5\r\n"},
+        {"lowest", "", "WPLQ", std::numeric_limits<int32_t>::min(), "WPLQ=-2147483648\r\n"},
+    };
+    WorkDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeHere("options.txt", c.before);
+        writeOption(c.key, c.value);
+        EXPECT_EQ(readHere("options.txt"), c.after);
+        EXPECT_EQ(readOption(c.key), c.value);
+    }
+}
+
+// What the options dialog's OK does: fourteen load-change-save cycles in a row.
+TEST(Options, RunOfWritesKeepsOtherLinesAndAppendsInWriteOrder) {
+    WorkDir dir;
+    writeHere("options.txt", "; Quillon options\r\nARHQ=18\r\n\r\nhints=1\n# end");
+    const std::vector<std::pair<std::string, int32_t>> writes = {
+        {"DefaultQuality", -1}, {"Hints", 0}, {"Ontop", 1}, {"Keys", 1},
+        {"ReverseList", 1},     {"ARHQ", 20}, {"ARMQ", 14}, {"ARLQ", 10},
+        {"SHHQ", 10},           {"SHMQ", 8},  {"SHLQ", 5},  {"WPHQ", 14},
+        {"WPMQ", 10},           {"WPLQ", -5},
+    };
+    for (const auto& [key, value] : writes)
+        writeOption(key, value);
+    EXPECT_EQ(readHere("options.txt"), "; Quillon options\r\n"
+                                       "ARHQ=20\r\n"
+                                       "\r\n"
+                                       "Hints=0\r\n"
+                                       "# end\r\n"
+                                       "DefaultQuality=-1\r\n"
+                                       "Ontop=1\r\n"
+                                       "Keys=1\r\n"
+                                       "ReverseList=1\r\n"
+                                       "ARMQ=14\r\n"
+                                       "ARLQ=10\r\n"
+                                       "SHHQ=10\r\n"
+                                       "SHMQ=8\r\n"
+                                       "SHLQ=5\r\n"
+                                       "WPHQ=14\r\n"
+                                       "WPMQ=10\r\n"
+                                       "WPLQ=-5\r\n");
+    for (const auto& [key, value] : writes)
+        EXPECT_EQ(readOption(key), value) << key;
+    EXPECT_EQ(namesIn(), "options.txt") << "no temporary file left";
+}
+
+#ifdef __linux__
+
+// The replacement of the file on save, checked against targets that really refuse
+// writes. Sessions and CI run as root, whom file modes do not stop, so the refusals
+// come from a small mounted disk, file attributes, or a child that drops to nobody.
+
+constexpr uid_t nobody = 65534;
+constexpr gid_t nogroup = 65534;
+const std::string oldText = "; options\r\nARHQ=18\r\nHints=1\r\n";
+
+bool isRoot() {
+    return ::geteuid() == 0;
+}
+
+std::string createError() {
+    return "Cannot create file " + local("options.txt");
+}
+
+struct Cleanup {
+    std::function<void()> action;
+    ~Cleanup() { action(); }
+};
+
+void giveToNobody(const char* path) {
+    if (isRoot()) {
+        ASSERT_EQ(::chown(path, nobody, nogroup), 0) << path;
+    }
+}
+
+// Runs `action` as a user that file modes bind: as is when we are not root, otherwise in
+// a child that drops to nobody first. Gives the Error message, or "" when none came.
+std::string errorAsUser(const std::function<void()>& action) {
+    if (!isRoot())
+        return errorOf(action);
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return "test: no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        std::string message;
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(nogroup, nogroup, nogroup) != 0 ||
+            ::setresuid(nobody, nobody, nobody) != 0) {
+            message = "test: cannot drop privileges";
+        } else {
+            try {
+                action();
+            } catch (const Error& error) {
+                message = error.what();
+            } catch (...) {
+                message = "test: unexpected exception";
+            }
+        }
+        const char* data = message.data();
+        size_t left = message.size();
+        while (left > 0) {
+            const ssize_t n = ::write(pipeEnds[1], data, left);
+            if (n <= 0)
+                break;
+            data += n;
+            left -= static_cast<size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string message;
+    char buffer[256];
+    ssize_t n = 0;
+    while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+        message.append(buffer, static_cast<size_t>(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "test: child failed";
+    return message;
+}
+
+// One save that must be refused with `message`, leaving the old file byte for byte and
+// no temporary file behind.
+void expectSaveRefused(const std::string& message, bool asUser = false) {
+    const std::string before = readHere("options.txt");
+    const std::string names = namesIn();
+    const auto save = [] { writeOption("ARHQ", 99); };
+    EXPECT_EQ(asUser ? errorAsUser(save) : errorOf(save), message);
+    EXPECT_EQ(readHere("options.txt"), before);
+    EXPECT_EQ(namesIn(), names);
+}
+
+// Sets a file attribute (immutable, append-only) while it lives; these bind root too.
+class FileAttribute {
+public:
+    FileAttribute(std::string path, int flag) : path_(std::move(path)), flag_(flag) {
+        set_ = change(true);
+    }
+    ~FileAttribute() {
+        if (set_)
+            change(false);
+    }
+    FileAttribute(const FileAttribute&) = delete;
+    FileAttribute& operator=(const FileAttribute&) = delete;
+    bool isSet() const { return set_; }
+
+private:
+    bool change(bool on) const {
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done) {
+            flags = on ? (flags | flag_) : (flags & ~flag_);
+            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return done;
+    }
+
+    std::string path_;
+    int flag_;
+    bool set_ = false;
+};
+
+// A 64 KiB tmpfs mounted on `folder` and made the current folder while it lives.
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::string& folder)
+        : folder_(folder), previous_(QDir::currentPath()) {
+        QDir().mkpath(QString::fromStdString(folder));
+        mounted_ = ::mount("none", folder.c_str(), "tmpfs", 0, "size=64k,mode=0755") == 0;
+        if (mounted_)
+            QDir::setCurrent(QString::fromStdString(folder));
+    }
+    ~SmallDisk() {
+        if (!mounted_)
+            return;
+        QDir::setCurrent(previous_);
+        ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return mounted_; }
+    bool makeReadOnly() const {
+        return ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+    // Writes "filler" until not one byte more fits.
+    bool fill() const {
+        const int fd = ::open("filler", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        const std::string block(4096, 'x');
+        size_t size = block.size();
+        bool full = false;
+        while (!full) {
+            if (::write(fd, block.data(), size) >= 0)
+                continue;
+            if (errno != ENOSPC)
+                break;
+            if (size == 1)
+                full = true;
+            else
+                size = 1;
+        }
+        ::close(fd);
+        return full;
+    }
+
+private:
+    std::string folder_;
+    QString previous_;
+    bool mounted_ = false;
+};
+
+TEST(OptionsSave, ReadOnlyFileIsRefused) {
+    WorkDir dir;
+    writeHere("options.txt", oldText);
+    // The folder is the user's own, so only the file's mode stands between a rename and
+    // the file.
+    giveToNobody(".");
+    giveToNobody("options.txt");
+    ASSERT_EQ(::chmod("options.txt", 0444), 0);
+    expectSaveRefused(createError(), true);
+}
+
+TEST(OptionsSave, ReadOnlyFolderIsRefused) {
+    WorkDir dir;
+    writeHere("options.txt", oldText);
+    giveToNobody(".");
+    giveToNobody("options.txt");
+    ASSERT_EQ(::chmod(".", 0555), 0);
+    const Cleanup writable{[] { ::chmod(".", 0700); }};
+    expectSaveRefused(createError(), true);
+}
+
+TEST(OptionsSave, LockedFileOrFolderIsRefused) {
+    if (!isRoot())
+        GTEST_SKIP() << "setting immutable and append-only attributes needs root";
+    struct Case {
+        const char* name;
+        const char* path;
+        int flag;
+    };
+    const std::vector<Case> cases = {
+        {"immutable file", "options.txt", FS_IMMUTABLE_FL},
+        {"append-only file", "options.txt", FS_APPEND_FL},
+        {"immutable folder", ".", FS_IMMUTABLE_FL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkDir dir;
+        writeHere("options.txt", oldText);
+        const FileAttribute attribute(c.path, c.flag);
+        if (!attribute.isSet())
+            GTEST_SKIP() << "this filesystem does not take the attribute for: " << c.name;
+        expectSaveRefused(createError());
+    }
+}
+
+TEST(OptionsSave, ReadOnlyFilesystemIsRefused) {
+    if (!isRoot())
+        GTEST_SKIP() << "mounting a small disk needs root";
+    WorkDir dir;
+    const SmallDisk disk(dir.path("disk"));
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount tmpfs here";
+    writeHere("options.txt", oldText);
+    writeOption("ARHQ", 20);
+    EXPECT_EQ(readHere("options.txt"), "; options\r\nARHQ=20\r\nHints=1\r\n");
+
+    ASSERT_TRUE(disk.makeReadOnly());
+    expectSaveRefused(createError());
+}
+
+TEST(OptionsSave, FullDiskKeepsTheOldFile) {
+    if (!isRoot())
+        GTEST_SKIP() << "mounting a small disk needs root";
+    WorkDir dir;
+    const SmallDisk disk(dir.path("disk"));
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount tmpfs here";
+    // LF terminators becoming CR LF grow the file past the pages it holds now, so even a
+    // save that reused the old file's space would run out of room.
+    std::string old = "ARHQ=18\n";
+    for (int i = 0; i < 3000; ++i)
+        old += "#\n";
+    writeHere("options.txt", old);
+    ASSERT_TRUE(disk.fill());
+    expectSaveRefused("Stream write error");
+
+    // Nothing was left taking up the space: with room again the same save goes through.
+    ASSERT_EQ(::unlink("filler"), 0);
+    writeOption("ARHQ", 99);
+    EXPECT_EQ(readHere("options.txt").substr(0, 12), "ARHQ=99\r\n#\r\n");
+    EXPECT_EQ(readHere("options.txt").size(), old.size() + 3001);
+    EXPECT_EQ(namesIn(), "options.txt");
+}
+
+TEST(OptionsSave, KeepsPermissionsAndOwner) {
+    WorkDir dir;
+    writeHere("options.txt", oldText);
+    ASSERT_EQ(::chmod("options.txt", 0640), 0);
+    giveToNobody("options.txt");
+    writeOption("ARHQ", 20);
+
+    struct stat after {};
+    ASSERT_EQ(::stat("options.txt", &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    if (isRoot()) {
+        EXPECT_EQ(after.st_uid, nobody);
+        EXPECT_EQ(after.st_gid, nogroup);
+    }
+    EXPECT_EQ(readHere("options.txt"), "; options\r\nARHQ=20\r\nHints=1\r\n");
+    EXPECT_EQ(namesIn(), "options.txt");
+}
+
+TEST(OptionsSave, WritesThroughASymbolicLink) {
+    WorkDir dir;
+    ASSERT_TRUE(QDir().mkdir(QStringLiteral("store")));
+    writeHere("store/real.txt", oldText);
+    ASSERT_EQ(::chmod("store/real.txt", 0604), 0);
+    ASSERT_EQ(::symlink("store/real.txt", "options.txt"), 0);
+    writeOption("ARHQ", 20);
+
+    struct stat link {};
+    ASSERT_EQ(::lstat("options.txt", &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    char target[64] = {};
+    ASSERT_GT(::readlink("options.txt", target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "store/real.txt");
+
+    struct stat real {};
+    ASSERT_EQ(::stat("store/real.txt", &real), 0);
+    EXPECT_EQ(real.st_mode & 07777, 0604u);
+    EXPECT_EQ(readHere("store/real.txt"), "; options\r\nARHQ=20\r\nHints=1\r\n");
+    EXPECT_EQ(readOption("ARHQ"), 20);
+    EXPECT_EQ(namesIn(), "options.txt, store");
+    EXPECT_EQ(namesIn(QStringLiteral("store")), "real.txt");
+}
+
+#endif // __linux__
+
+} // namespace
+} // namespace quillon
