@@ -89,7 +89,8 @@ long double readDisplay(const std::string& text, char separator) {
     if (p != end && (*p == '+' || *p == '-'))
         negative = *p++ == '-';
 
-    // Significant digits only: leading zeros are skipped, trailing ones become scale.
+    // "[-]digits e scale" with significant digits only (leading zeros skipped, trailing ones
+    // moved into the scale), and no decimal point for any locale to misread.
     std::string canonical = negative ? "-" : "";
     bool anyMantissa = false;
     int64_t fractionDigits = 0;
