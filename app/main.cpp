@@ -1,5 +1,7 @@
 #include "app/main.h"
 
+#include "app/itemmodel.h"
+
 #include "platform/errorbox.h"
 #include "platform/panel.h"
 #include "platform/speedbutton.h"
@@ -70,6 +72,12 @@ void TfrmMain::bindHandlers() {
     bindClick(btnSubtract, &TfrmMain::btnSubtractClick);
     bindClick(btnAdd, &TfrmMain::btnAddClick);
     bindClick(btnEquals, &TfrmMain::btnEqualsClick);
+    bindClick(btnArmour, &TfrmMain::btnArmourClick);
+    bindClick(btnShield, &TfrmMain::btnShieldClick);
+    bindClick(btnWeapon, &TfrmMain::btnWeaponClick);
+    // activated, not currentIndexChanged: a selection the program sets prices nothing.
+    connect(cbItems, &QComboBox::activated, this,
+            [this] { guarded(this, [&] { cbItemsClick(cbItems); }); });
     // Key preview: the window sees every key before the control that has the focus.
     qApp->installEventFilter(this);
 }
@@ -85,9 +93,15 @@ void TfrmMain::FormCreate(QObject*) {
     pal.setColor(QPalette::WindowText, captionTextColor());
     lblTitle->setPalette(pal);
     calc_.reset();
+    // No reversal yet: the show steps make it.
+    loadItems(ItemKind::Armour, false);
 }
 
-void TfrmMain::FormShow(QObject*) {}
+void TfrmMain::FormShow(QObject*) {
+    selectHeading();
+    if (difficultFirst)
+        reverseItems();
+}
 
 void TfrmMain::setVisible(bool visible) {
     if (visible && !shownOnce_) {
@@ -307,6 +321,67 @@ void TfrmMain::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LocaleChange)
         readSeparator();
     QWidget::changeEvent(event);
+}
+
+void TfrmMain::loadItems(ItemKind kind, bool reverse) {
+    StringList lines;
+    lines.loadLines(itemListPath(kind)); // a failure here leaves the old list as it was
+    // One repaint at the end: no half-replaced or unreversed list is ever shown.
+    cbItems->setUpdatesEnabled(false);
+    struct Resume {
+        QWidget* box;
+        ~Resume() { box->setUpdatesEnabled(true); }
+    } resume{cbItems};
+    itemModel_->replaceLines(lines);
+    selectHeading();
+    if (reverse)
+        reverseItems();
+}
+
+void TfrmMain::selectHeading() {
+    cbItems->setCurrentIndex(items_.lineCount() > 0 ? 0 : -1);
+}
+
+void TfrmMain::reverseItems() {
+    itemModel_->editRows(1, items_.lineCount() - 1, reverseBelowHeading);
+}
+
+void TfrmMain::btnArmourClick(QObject*) {
+    loadItems(ItemKind::Armour, difficultFirst);
+}
+
+void TfrmMain::btnShieldClick(QObject*) {
+    loadItems(ItemKind::Shield, difficultFirst);
+}
+
+void TfrmMain::btnWeaponClick(QObject*) {
+    loadItems(ItemKind::Weapon, difficultFirst);
+}
+
+void TfrmMain::cbItemsClick(QObject*) {
+    const int32_t index = cbItems->currentIndex();
+    if (index <= 0)
+        return;
+    int32_t ingotValue = 0;
+    const SpeedButton* const qualities[] = {btnHQ, btnMQ, btnLQ};
+    const SpeedButton* const kinds[] = {btnArmour, btnShield, btnWeapon};
+    const auto firstDown = [](const auto& buttons) {
+        for (int i = 0; i < 3; ++i)
+            if (buttons[i]->isChecked())
+                return i;
+        return -1;
+    };
+    const int quality = firstDown(qualities);
+    const int kind = quality < 0 ? -1 : firstDown(kinds);
+    if (kind >= 0) {
+        // Read afresh on every pick, so an edited value counts from the next one.
+        ingotValue =
+            TfrmSetup::findOption(optionsPath(), ingotOptionName(static_cast<ItemKind>(kind),
+                                                                 static_cast<Quality>(quality)));
+    }
+    pnlDisplay->setFocus();
+    const int32_t price = itemPrice(items_, index, ingotValue);
+    calculate([&] { calc_.setDisplay(intToText(price)); });
 }
 
 void TfrmMain::btnCloseClick(QObject*) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/calculator.h"
+#include "app/items.h"
+#include "settings/stringlist.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -13,6 +15,7 @@ class Panel;
 class PressLabel;
 class ImageControl;
 class SpeedButton;
+class ItemModel;
 
 // The main window: title bar, keypad, display and item panel. It holds the controls
 // and one handler per bound event; the rules behind the handlers live elsewhere.
@@ -80,6 +83,17 @@ public:
 
     void moveApp(QObject* sender, Qt::MouseButton button);
 
+    // Item lists and prices.
+    void btnArmourClick(QObject* sender);
+    void btnShieldClick(QObject* sender);
+    void btnWeaponClick(QObject* sender);
+    // Runs only on a choice the user makes in cbItems.
+    void cbItemsClick(QObject* sender);
+    // Reverses the drop-down's entries below the heading line.
+    void reverseItems();
+    // The drop-down's entries, exactly as read from the list file.
+    const StringList& items() const { return items_; }
+
     // Calculator keys.
     void btn0Click(QObject* sender);
     void btn1Click(QObject* sender);
@@ -141,8 +155,13 @@ private:
     // so the error box opens over what the calculator holds.
     template <class F> void calculate(F&& step);
     void readSeparator();
+    // Replaces the drop-down's entries by the kind's list file and selects the heading.
+    void loadItems(ItemKind kind, bool reverse);
+    void selectHeading();
 
     Calculator calc_;
+    StringList items_;
+    ItemModel* itemModel_ = nullptr;
     bool shownOnce_ = false;
 };
 

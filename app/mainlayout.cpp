@@ -2,11 +2,15 @@
 // hint, in 96-dpi pixels.
 #include "app/main.h"
 
+#include "app/itemmodel.h"
+
 #include "platform/panel.h"
 #include "platform/pictures.h"
 #include "platform/speedbutton.h"
 #include "platform/widgets.h"
 #include "platform/window.h"
+
+#include <QListView>
 
 namespace quillon {
 
@@ -201,7 +205,14 @@ void TfrmMain::buildControls() {
 
     cbItems = make<QComboBox>(pnlSmith, "cbItems", {4, 24, 90, 19});
     cbItems->setFont(smallFonts(9));
+    itemModel_ = new ItemModel(items_, cbItems);
+    cbItems->setModel(itemModel_);
     cbItems->setMaxVisibleItems(12);
+    // Styles that pop the list up over the box (Fusion among them) show every entry and
+    // ignore the twelve-row limit; a drop-down list keeps it.
+    cbItems->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    if (auto* view = qobject_cast<QListView*>(cbItems->view()))
+        view->setUniformItemSizes(true); // long lists open without measuring every row
     cbItems->setFocusPolicy(Qt::StrongFocus);
     cbItems->setToolTip(
         QStringLiteral("Select an item from this list to put a price in the display"));

@@ -1,0 +1,41 @@
+#include "app/items.h"
+
+namespace quillon {
+
+const std::string& itemListPath(ItemKind kind) {
+#ifdef _WIN32
+    static const std::string paths[] = {".\\armour.txt", ".\\shields.txt", ".\\weapons.txt"};
+#else
+    static const std::string paths[] = {"./armour.txt", "./shields.txt", "./weapons.txt"};
+#endif
+    return paths[static_cast<int>(kind)];
+}
+
+const char* ingotOptionName(ItemKind kind, Quality quality) {
+    static const char* const names[3][3] = {
+        {"ARHQ", "ARMQ", "ARLQ"}, {"SHHQ", "SHMQ", "SHLQ"}, {"WPHQ", "WPMQ", "WPLQ"}};
+    return names[static_cast<int>(kind)][static_cast<int>(quality)];
+}
+
+void reverseBelowHeading(StringList& items) {
+    const int32_t count = items.lineCount();
+    for (int32_t i = 1; i <= count / 2; ++i) {
+        const std::string first = items.lineAt(i);
+        const std::string second = items.lineAt(count - i);
+        items.setLineAt(i, second);
+        items.setLineAt(count - i, first);
+    }
+}
+
+int32_t wrappedProduct(int32_t count, int32_t ingotValue) {
+    // The full product fits in 64 bits; narrowing through uint32 is defined modulo 2^32.
+    const auto product = static_cast<int64_t>(count) * ingotValue;
+    return static_cast<int32_t>(static_cast<uint32_t>(product));
+}
+
+int32_t itemPrice(const StringList& items, int32_t index, int32_t ingotValue) {
+    const std::string count = items.valueOf(items.nameAt(index));
+    return wrappedProduct(textToInt(count), ingotValue);
+}
+
+} // namespace quillon

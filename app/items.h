@@ -1,0 +1,33 @@
+#pragma once
+
+#include "settings/stringlist.h"
+
+#include <cstdint>
+#include <string>
+
+namespace quillon {
+
+// The three item lists, in the order of their kind buttons.
+enum class ItemKind { Armour, Shield, Weapon };
+// The ingot qualities, in the order of their buttons.
+enum class Quality { High, Medium, Low };
+
+// The list file of a kind, relative to the current directory (".\armour.txt" on
+// Windows, "./armour.txt" elsewhere).
+const std::string& itemListPath(ItemKind kind);
+
+// The option that holds one ingot's value for a kind and quality ("ARHQ" .. "WPLQ").
+const char* ingotOptionName(ItemKind kind, Quality quality);
+
+// Reverses the entries below the heading line in place, swapping entry i with entry
+// count - i for i from 1 to count / 2; the heading line never moves.
+void reverseBelowHeading(StringList& items);
+
+// Ingot count times ingot value, keeping the low 32 bits of the product.
+int32_t wrappedProduct(int32_t count, int32_t ingotValue);
+
+// The price of entry `index`: the number of the first entry with the same description
+// (ignoring case) times the ingot value. Throws when that number is not an integer.
+int32_t itemPrice(const StringList& items, int32_t index, int32_t ingotValue);
+
+} // namespace quillon
