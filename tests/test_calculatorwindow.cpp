@@ -18,7 +18,9 @@ using quillon::test::WorkDir;
 
 namespace {
 
-QLabel* display() { return frmMain->findChild<QLabel*>(QStringLiteral("lblBox")); }
+QLabel* display() {
+    return frmMain->findChild<QLabel*>(QStringLiteral("lblBox"));
+}
 
 class CalculatorWindow : public ::testing::Test {
 protected:
@@ -40,9 +42,9 @@ protected:
     // Clicks keys given by their captions, + and - standing for the two picture keys.
     void click(const char* keys) {
         static const QMap<QString, QString> names = {
-            {".", "btnDecimal"}, {"/", "btnDivide"}, {"*", "btnMultiply"},
-            {"-", "btnSubtract"}, {"+", "btnAdd"},   {"=", "btnEquals"},
-            {"C", "btnCancel"},  {"CE", "btnCancelEntry"}};
+            {".", "btnDecimal"},  {"/", "btnDivide"},      {"*", "btnMultiply"},
+            {"-", "btnSubtract"}, {"+", "btnAdd"},         {"=", "btnEquals"},
+            {"C", "btnCancel"},   {"CE", "btnCancelEntry"}};
         for (const QString& key : QString::fromLatin1(keys).split(' ', Qt::SkipEmptyParts)) {
             QWidget* button = control(names.value(key, "btn" + key));
             ASSERT_NE(button, nullptr) << key.toStdString();

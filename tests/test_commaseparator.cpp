@@ -18,7 +18,9 @@ void click(const char* names) {
         QTest::mouseClick(frmMain->findChild<QWidget*>(name), Qt::LeftButton);
 }
 
-QString shown() { return frmMain->findChild<QLabel*>(QStringLiteral("lblBox"))->text(); }
+QString shown() {
+    return frmMain->findChild<QLabel*>(QStringLiteral("lblBox"))->text();
+}
 
 TEST(CommaSeparator, TypedPointFailsAndScientificResultsCarryACommaAndReadBack) {
     ASSERT_EQ(QLocale::system().decimalPoint(), ",") << "run this test with LC_ALL=de_DE.UTF-8";
