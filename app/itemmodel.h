@@ -11,7 +11,7 @@ namespace quillon {
 class ItemModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    ItemModel(StringList& lines, QObject* parent = nullptr);
+    explicit ItemModel(StringList& lines, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

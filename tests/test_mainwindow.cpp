@@ -123,6 +123,23 @@ TEST_F(MainWindow, MissingOptionsFileIsReportedAndStartupGoesOn) {
     EXPECT_EQ(boxes.boxes().size(), 1u);
 }
 
+TEST_F(MainWindow, StartupLoadsTheArmourListOrReportsItsAbsence) {
+    start("");
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(control<QComboBox>("cbItems")->count(), 23);
+    EXPECT_EQ(control<QComboBox>("cbItems")->currentText(), "Armour - ingots per item");
+    destroyForms();
+
+    dir.remove("armour.txt");
+    createForms();
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes().front().text, "Cannot open file ./armour.txt.");
+    EXPECT_EQ(control<QComboBox>("cbItems")->count(), 0);
+    EXPECT_EQ(control<QComboBox>("cbItems")->currentIndex(), -1);
+    frmMain->show();
+    EXPECT_EQ(boxes.boxes().size(), 1u) << "showing the window with an empty list is no failure";
+}
+
 TEST_F(MainWindow, BadOptionValueStopsCreationAtThatRead) {
     start("DefaultQuality=2\r\nHints=1\r\nOntop=yes\r\nKeys=1\r\n");
     ASSERT_EQ(boxes.boxes().size(), 1u);

@@ -1,0 +1,560 @@
+// Item lists and prices: the list rules on their own, then the drop-down as the user
+// works it, with real kind-button clicks and real choices in the combo box.
+#include "app/items.h"
+#include "app/main.h"
+#include "app/startup.h"
+#include "platform/speedbutton.h"
+#include "settings/error.h"
+#include "tests/support/modal.h"
+#include "tests/support/workdir.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+#include <cstdint>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace quillon;
+using quillon::test::local;
+using quillon::test::ModalCloser;
+using quillon::test::WorkDir;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+StringList listOf(const Lines& lines) {
+    StringList list;
+    for (const std::string& line : lines)
+        list.appendLine(line);
+    return list;
+}
+
+std::string fileOf(const Lines& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+// --- The rules, without widgets ---
+
+struct ReverseRow {
+    Lines before;
+    Lines after;
+};
+
+TEST(ItemRules, ReversalSwapsBelowTheHeadingOnly) {
+    const ReverseRow rows[] = {
+        {{}, {}},
+        {{"H"}, {"H"}},
+        {{"H", "1"}, {"H", "1"}},
+        {{"H", "1", "2"}, {"H", "2", "1"}},
+        {{"H", "1", "2", "3"}, {"H", "3", "2", "1"}},
+        {{"H", "1", "2", "3", "4"}, {"H", "4", "3", "2", "1"}},
+        {{"H", "1", "2", "3", "4", "5"}, {"H", "5", "4", "3", "2", "1"}},
+    };
+    for (const ReverseRow& row : rows) {
+        SCOPED_TRACE(row.before.size());
+        StringList list = listOf(row.before);
+        reverseBelowHeading(list);
+        EXPECT_EQ(list.lines(), row.after);
+        reverseBelowHeading(list);
+        EXPECT_EQ(list.lines(), row.before) << "reversing twice restores the file order";
+    }
+}
+
+struct ProductRow {
+    int32_t count, value, price;
+};
+
+TEST(ItemRules, PriceIsAWrappingThirtyTwoBitProduct) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    const ProductRow rows[] = {
+        {10, 18, 180}, {-5, 18, -90},     {kMax, 2, -2},          {kMin, -1, kMin},
+        {kMin, 2, 0},  {65536, 65536, 0}, {65537, 65537, 131073}, {7, 0, 0},
+    };
+    for (const ProductRow& row : rows)
+        EXPECT_EQ(wrappedProduct(row.count, row.value), row.price)
+            << row.count << " x " << row.value;
+}
+
+TEST(ItemRules, ItemNumberComesFromTheFirstEntryOfTheSameDescription) {
+    const StringList items =
+        listOf({"Heading", "Sword=3", "Axe=", "sWoRd=7", "no equals", "=4", "Bad=1x", "Hex=$10"});
+    EXPECT_EQ(itemPrice(items, 1, 10), 30);
+    EXPECT_EQ(itemPrice(items, 3, 10), 30);
+    EXPECT_EQ(itemPrice(items, 4, 10), 40) << "a line without = takes the first =number entry";
+    EXPECT_EQ(itemPrice(items, 7, 2), 32);
+    EXPECT_THROW(itemPrice(items, 2, 10), Error);
+    EXPECT_THROW(itemPrice(items, 6, 10), Error);
+    EXPECT_THROW(itemPrice(listOf({"H", "no equals"}), 1, 10), Error);
+}
+
+TEST(ItemRules, KindsAndQualitiesNameTheirFilesAndOptions) {
+    EXPECT_EQ(itemListPath(ItemKind::Armour), local("armour.txt"));
+    EXPECT_EQ(itemListPath(ItemKind::Shield), local("shields.txt"));
+    EXPECT_EQ(itemListPath(ItemKind::Weapon), local("weapons.txt"));
+    const char* const names[3][3] = {
+        {"ARHQ", "ARMQ", "ARLQ"}, {"SHHQ", "SHMQ", "SHLQ"}, {"WPHQ", "WPMQ", "WPLQ"}};
+    for (int k = 0; k < 3; ++k)
+        for (int q = 0; q < 3; ++q)
+            EXPECT_STREQ(ingotOptionName(ItemKind(k), Quality(q)), names[k][q]);
+}
+
+// --- The window ---
+
+QLabel* display() {
+    return frmMain->findChild<QLabel*>(QStringLiteral("lblBox"));
+}
+
+class Items : public ::testing::Test {
+protected:
+    void TearDown() override { destroyForms(); }
+
+    // Starts the forms with the given files; a null list leaves that file out.
+    void start(const char* options, const Lines* armour = &kArmour,
+               const Lines* shields = &kShields) {
+        destroyForms();
+        dir.copyData("readme.txt");
+        dir.copyData("weapons.txt");
+        put("armour.txt", armour);
+        put("shields.txt", shields);
+        writeOptions(options);
+        createForms();
+        frmMain->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
+    }
+    // Medium quality is down at start-up unless the options say otherwise.
+    void writeOptions(const char* options) {
+        put("options.txt", nullptr);
+        if (options)
+            dir.write("options.txt", "DefaultQuality=1\r\n" + std::string(options));
+    }
+    void put(const char* name, const Lines* lines) {
+        if (lines)
+            dir.write(name, fileOf(*lines));
+        else if (dir.exists(name))
+            dir.remove(name);
+    }
+
+    QComboBox* combo() const { return frmMain->cbItems; }
+    QWidget* control(const char* name) const {
+        return frmMain->findChild<QWidget*>(QString::fromLatin1(name));
+    }
+    void click(const char* name) { QTest::mouseClick(control(name), Qt::LeftButton); }
+    void clickKeys(const char* keys) {
+        for (const char* k = keys; *k; ++k) {
+            const std::string name = *k == '+'   ? "btnAdd"
+                                     : *k == '=' ? "btnEquals"
+                                                 : "btn" + std::string(1, *k);
+            click(name.c_str());
+        }
+    }
+    // What the drop-down shows, row by row.
+    QStringList shown() const {
+        QStringList rows;
+        for (int i = 0; i < combo()->count(); ++i)
+            rows << combo()->itemText(i);
+        return rows;
+    }
+    static QStringList asShown(const Lines& lines) {
+        QStringList rows;
+        for (const std::string& line : lines)
+            rows << QString::fromLocal8Bit(line.c_str());
+        return rows;
+    }
+    // The user highlights a row in the open list and presses Enter.
+    void pick(int row) {
+        combo()->setFocus();
+        combo()->showPopup();
+        QAbstractItemView* view = combo()->view();
+        view->setCurrentIndex(combo()->model()->index(row, 0));
+        QTest::keyClick(view, Qt::Key_Return);
+    }
+
+    static inline const Lines kArmour = {"Armour", "Helm=3", "Gloves=4"};
+    static inline const Lines kShields = {"Shields", "Buckler=2", "Targe=5", "Kite=9"};
+
+    WorkDir dir;
+    ModalCloser boxes{[] { return display()->text(); }};
+};
+
+struct LoadRow {
+    const char* name;
+    std::string file;
+    bool difficultFirst;
+    Lines entries;
+    int selected;
+};
+
+TEST_F(Items, KindButtonReplacesTheListAndSelectsTheHeading) {
+    const LoadRow rows[] = {
+        {"empty file", "", false, {}, -1},
+        {"heading only", "Title\r\n", true, {"Title"}, 0},
+        {"one item, reversed", "T\r\nA=1\r\n", true, {"T", "A=1"}, 0},
+        {"two items", "T\nA=1\nB=2\n", false, {"T", "A=1", "B=2"}, 0},
+        {"two items, reversed", "T\rA=1\rB=2", true, {"T", "B=2", "A=1"}, 0},
+        {"four items",
+         "T\r\n1=1\r\n2=2\r\n3=3\r\n4=4\r\n",
+         false,
+         {"T", "1=1", "2=2", "3=3", "4=4"},
+         0},
+        {"four items, reversed",
+         "T\r\n1=1\r\n2=2\r\n3=3\r\n4=4\r\n",
+         true,
+         {"T", "4=4", "3=3", "2=2", "1=1"},
+         0},
+        {"five items, reversed",
+         "T\n1=1\n2=2\n3=3\n4=4\n5=5\n",
+         true,
+         {"T", "5=5", "4=4", "3=3", "2=2", "1=1"},
+         0},
+        {"spaces and = stay in the one entry",
+         "Heading line\r\nPlate Helm = x=12\r\n",
+         false,
+         {"Heading line", "Plate Helm = x=12"},
+         0},
+        {"a NUL ends the text",
+         std::string("T\r\nA=1\r\nB\0=2\r\nC=3", 17),
+         false,
+         {"T", "A=1", "B"},
+         0},
+    };
+    start("");
+    for (const LoadRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        click("btnArmour"); // a known list to replace
+        combo()->setCurrentIndex(2);
+        frmMain->difficultFirst = row.difficultFirst;
+        dir.write("shields.txt", row.file);
+        click("btnShield");
+        EXPECT_EQ(frmMain->items().lines(), row.entries);
+        EXPECT_EQ(shown(), asShown(row.entries));
+        EXPECT_EQ(combo()->currentIndex(), row.selected);
+        EXPECT_EQ(combo()->currentText(),
+                  row.entries.empty() ? QString() : asShown(row.entries)[0]);
+        EXPECT_TRUE(boxes.boxes().empty());
+    }
+    EXPECT_EQ(display()->text(), "0") << "loading a list prices nothing";
+}
+
+TEST_F(Items, MissingListFileKeepsTheOldListWhileItsButtonStaysDown) {
+    start("", &kArmour, nullptr);
+    frmMain->difficultFirst = true;
+    click("btnArmour");
+    combo()->setCurrentIndex(1);
+    const Lines before = frmMain->items().lines();
+    ASSERT_EQ(before, (Lines{"Armour", "Gloves=4", "Helm=3"}));
+
+    click("btnShield");
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text,
+              QString::fromStdString("Cannot open file " + local("shields.txt") + "."));
+    EXPECT_TRUE(frmMain->btnShield->isChecked());
+    EXPECT_FALSE(frmMain->btnArmour->isChecked());
+    EXPECT_EQ(frmMain->items().lines(), before) << "no second reversal either";
+    EXPECT_EQ(shown(), asShown(before));
+    EXPECT_EQ(combo()->currentIndex(), 1);
+}
+
+TEST_F(Items, PressingTheButtonThatIsDownReloadsItsFile) {
+    start("");
+    ASSERT_TRUE(frmMain->btnArmour->isChecked());
+    combo()->setCurrentIndex(2);
+    dir.write("armour.txt", fileOf({"New", "A=1", "B=2", "C=3"}));
+    frmMain->difficultFirst = true;
+    EXPECT_EQ(frmMain->items().lines(), kArmour) << "a preference change waits for the next load";
+
+    click("btnArmour");
+    EXPECT_EQ(frmMain->items().lines(), (Lines{"New", "C=3", "B=2", "A=1"}));
+    EXPECT_EQ(combo()->currentIndex(), 0);
+    frmMain->difficultFirst = false;
+    click("btnArmour");
+    EXPECT_EQ(frmMain->items().lines(), (Lines{"New", "A=1", "B=2", "C=3"}));
+}
+
+struct StartRow {
+    const char* name;
+    const char* options;
+    Lines beforeShow;
+    Lines afterShow;
+};
+
+TEST_F(Items, StartupLoadsArmourAndReversesItWhenShown) {
+    const Lines file = {"A", "1=1", "2=2", "3=3"};
+    const StartRow rows[] = {
+        {"file order", "ReverseList=0\r\n", file, file},
+        {"difficult first", "ReverseList=1\r\n", file, {"A", "3=3", "2=2", "1=1"}},
+    };
+    for (const StartRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        destroyForms();
+        dir.copyData("readme.txt");
+        dir.write("armour.txt", fileOf(file));
+        dir.write("options.txt", row.options);
+        createForms();
+        EXPECT_EQ(frmMain->items().lines(), row.beforeShow);
+        EXPECT_EQ(combo()->currentIndex(), 0);
+        frmMain->show();
+        EXPECT_EQ(frmMain->items().lines(), row.afterShow);
+        EXPECT_EQ(shown(), asShown(row.afterShow));
+        EXPECT_EQ(combo()->currentIndex(), 0);
+    }
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+struct PopupRow {
+    int entries;
+    int rows;
+    bool scrolls;
+};
+
+TEST_F(Items, OpenListShowsAtMostTwelveRowsAndScrolls) {
+    start("");
+    const PopupRow rows[] = {{1, 1, false}, {3, 3, false}, {12, 12, false}, {30, 12, true}};
+    for (const PopupRow& row : rows) {
+        SCOPED_TRACE(row.entries);
+        Lines lines = {"Heading"};
+        for (int i = 1; i < row.entries; ++i)
+            lines.push_back("Item " + std::to_string(i) + "=" + std::to_string(i));
+        dir.write("shields.txt", fileOf(lines));
+        click("btnShield");
+        combo()->showPopup();
+        QAbstractItemView* view = combo()->view();
+        ASSERT_TRUE(view->isVisible());
+        const int rowHeight = view->sizeHintForRow(0);
+        ASSERT_GT(rowHeight, 0);
+        EXPECT_EQ(view->viewport()->height() / rowHeight, row.rows);
+        EXPECT_EQ(view->verticalScrollBar()->maximum() > 0, row.scrolls);
+        combo()->hidePopup();
+    }
+    EXPECT_FALSE(combo()->isEditable());
+}
+
+TEST_F(Items, MouseChoiceInTheOpenListPricesTheItem) {
+    start("ARMQ=10\r\n");
+    combo()->showPopup();
+    QAbstractItemView* view = combo()->view();
+    // The list ignores a release that comes right after it opened.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const QRect row2 = view->visualRect(combo()->model()->index(2, 0));
+    QTest::mouseMove(view->viewport(), row2.center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row2.center());
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(combo()->currentIndex(), 2);
+    EXPECT_EQ(display()->text(), "40");
+}
+
+TEST_F(Items, EntriesKeepTheFilesBytes) {
+    // Both descriptions decode to the same text; only the bytes tell them apart.
+    const Lines latin1 = {"Caf\xe9s", "Cott\xe9=3", "Cott\xe8=5"};
+    start("ARMQ=10\r\n", &latin1);
+    EXPECT_EQ(frmMain->items().lines(), latin1);
+    EXPECT_EQ(shown(), asShown(latin1));
+    pick(2);
+    EXPECT_EQ(display()->text(), "50");
+}
+
+struct PriceRow {
+    const char* name;
+    Lines armour;
+    const char* options; // null: no options file
+    int row;
+    const char* shown;
+    const char* error; // empty: none
+    bool focusMoves;
+};
+
+TEST_F(Items, PickedItemShowsItsPrice) {
+    const Lines plain = {"Armour", "Helm=10", "Neg=-5", "Big=2147483647"};
+    const PriceRow rows[] = {
+        {"count times ingot value", plain, "ARMQ=18\r\n", 1, "180", "", true},
+        {"negative count", plain, "ARMQ=18\r\n", 2, "-90", "", true},
+        {"wraps around", plain, "ARMQ=2\r\n", 3, "-2", "", true},
+        {"absent ingot value", plain, "ARHQ=18\r\nSHMQ=3\r\n", 1, "0", "", true},
+        {"empty ingot value", plain, "ARMQ=\r\n", 1, "0", "", true},
+        {"heading picks nothing", plain, "ARMQ=18\r\n", 0, "7", "", false},
+        {"duplicate takes the first",
+         {"A", "Helm=3", "x=1", "HELM=9"},
+         "ARMQ=2\r\n",
+         3,
+         "6",
+         "",
+         true},
+        {"no = finds the first =number", {"A", "Loose", "=4"}, "ARMQ=2\r\n", 1, "8", "", true},
+        {"no = and no =number",
+         {"A", "Loose", "B=4"},
+         "ARMQ=2\r\n",
+         1,
+         "7",
+         "'' is not a valid integer value.",
+         true},
+        {"empty number",
+         {"A", "Helm="},
+         "ARMQ=2\r\n",
+         1,
+         "7",
+         "'' is not a valid integer value.",
+         true},
+        {"bad number",
+         {"A", "Helm=1o"},
+         "ARMQ=2\r\n",
+         1,
+         "7",
+         "'1o' is not a valid integer value.",
+         true},
+        {"bad ingot value", plain, "ARMQ=lots\r\n", 1, "7", "'lots' is not a valid integer value.",
+         false},
+        {"missing options file", plain, nullptr, 1, "7", "Cannot open file ./options.txt.", false},
+    };
+    for (const PriceRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        start("", &row.armour);
+        writeOptions(row.options);
+        clickKeys("7");
+        if (row.row == 0)
+            combo()->setCurrentIndex(1);
+        const size_t seen = boxes.boxes().size();
+        pick(row.row);
+        EXPECT_EQ(display()->text(), row.shown);
+        if (*row.error) {
+            ASSERT_EQ(boxes.boxes().size(), seen + 1);
+            EXPECT_EQ(boxes.boxes().back().text,
+                      QString::fromLatin1(row.error).replace(
+                          "./options.txt", QString::fromStdString(local("options.txt"))));
+        } else {
+            EXPECT_EQ(boxes.boxes().size(), seen);
+        }
+        // The window's own focus: the error box may still hold the application's.
+        EXPECT_EQ(frmMain->focusWidget(), row.focusMoves ? control("pnlDisplay") : combo());
+    }
+}
+
+TEST_F(Items, IngotValueFollowsTheButtonsDownAtThePick) {
+    start("ARHQ=1\r\nARMQ=2\r\nARLQ=3\r\nSHHQ=4\r\nSHMQ=5\r\nSHLQ=6\r\nWPHQ=7\r\nWPMQ=8\r\n"
+          "WPLQ=9\r\n");
+    const Lines one = {"H", "Thing=100"};
+    for (const char* file : {"armour.txt", "shields.txt", "weapons.txt"})
+        dir.write(file, fileOf(one));
+    const char* const kinds[] = {"btnArmour", "btnShield", "btnWeapon"};
+    const char* const qualities[] = {"btnHQ", "btnMQ", "btnLQ"};
+    for (int k = 0; k < 3; ++k) {
+        click(kinds[k]);
+        for (int q = 0; q < 3; ++q) {
+            click(qualities[q]);
+            EXPECT_EQ(display()->text(), k + q == 0 ? "0" : QString::number(100 * (3 * k + q)))
+                << "pressing a button prices nothing";
+            pick(1);
+            EXPECT_EQ(display()->text(), QString::number(100 * (3 * k + q + 1)))
+                << kinds[k] << " " << qualities[q];
+        }
+    }
+    // An edit of the options file counts from the next pick on.
+    dir.write("options.txt", "WPLQ=11\r\n");
+    pick(1);
+    EXPECT_EQ(display()->text(), "1100");
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(Items, OnlyTheUsersChoicePrices) {
+    start("ARMQ=10\r\n");
+    clickKeys("7");
+    combo()->setCurrentIndex(2);
+    click("btnShield");
+    click("btnArmour");
+    EXPECT_EQ(display()->text(), "7");
+
+    // Keyboard: arrows on the focused box choose, and each choice prices.
+    combo()->setFocus();
+    QTest::keyClick(combo(), Qt::Key_Down);
+    EXPECT_EQ(display()->text(), "30");
+    combo()->setFocus();
+    QTest::keyClick(combo(), Qt::Key_Down);
+    EXPECT_EQ(display()->text(), "40");
+    EXPECT_EQ(QApplication::focusWidget(), control("pnlDisplay"));
+}
+
+TEST_F(Items, PriceStandsInTheDisplayLikeATypedNumber) {
+    start("SHMQ=8\r\n");
+    clickKeys("25+");
+    const Calculator before = frmMain->calculator();
+    click("btnShield");
+    combo()->setFocus();
+    QTest::keyClick(combo(), Qt::Key_Down); // Buckler=2
+    EXPECT_EQ(display()->text(), "16");
+    EXPECT_EQ(frmMain->calculator().operation(), before.operation());
+    EXPECT_EQ(frmMain->calculator().total(), before.total());
+    EXPECT_EQ(frmMain->calculator().operand(), before.operand());
+    EXPECT_EQ(frmMain->calculator().newEntry(), before.newEntry());
+    clickKeys("=");
+    EXPECT_EQ(display()->text(), "41");
+
+    // With newEntry clear a digit extends the price.
+    start("ARMQ=60\r\n");
+    pick(1);
+    clickKeys("5");
+    EXPECT_EQ(display()->text(), "1805");
+}
+
+// Independent reading of a supplied file: CR LF lines, heading first.
+Lines dataLines(const char* name) {
+    std::ifstream in(std::string(QUILLON_DATA_DIR) + "/" + name, std::ios::binary);
+    Lines lines;
+    std::string line;
+    for (char c; in.get(c);) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else if (c != '\r') {
+            line += c;
+        }
+    }
+    return lines;
+}
+
+TEST_F(Items, EverySuppliedItemPricesWithTheDefaultOptions) {
+    struct Kind {
+        const char* file;
+        const char* button;
+        int values[3]; // HQ, MQ, LQ as the supplied options file has them
+    };
+    const Kind kinds[] = {{"armour.txt", "btnArmour", {18, 14, 10}},
+                          {"shields.txt", "btnShield", {10, 8, 5}},
+                          {"weapons.txt", "btnWeapon", {14, 10, 6}}};
+    start("");
+    dir.copyData("options.txt");
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.file);
+        dir.copyData(kind.file);
+        click(kind.button);
+        const Lines file = dataLines(kind.file);
+        ASSERT_GT(file.size(), 1u);
+        const Lines& entries = frmMain->items().lines();
+        ASSERT_EQ(entries.size(), file.size());
+        for (int q = 0; q < 3; ++q) {
+            click(q == 0 ? "btnHQ" : q == 1 ? "btnMQ" : "btnLQ");
+            for (size_t row = 1; row < entries.size(); ++row) {
+                const std::string& line = entries[row];
+                const size_t eq = line.find('=');
+                ASSERT_NE(eq, std::string::npos) << line;
+                ASSERT_EQ(line.find_first_not_of("0123456789", eq + 1), std::string::npos) << line;
+                pick(int(row));
+                EXPECT_EQ(display()->text().toLongLong(),
+                          std::stoll(line.substr(eq + 1)) * kind.values[q])
+                    << line;
+            }
+        }
+    }
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+} // namespace
