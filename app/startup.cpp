@@ -26,8 +26,7 @@ void destroyForms() {
     frmMain = nullptr;
 }
 
-int runApplication(int argc, char** argv) {
-    QApplication app(argc, argv);
+int runForms() {
     try {
         createForms();
     } catch (const std::exception& e) {
@@ -39,6 +38,11 @@ int runApplication(int argc, char** argv) {
     const int status = QApplication::exec();
     destroyForms();
     return status;
+}
+
+int runApplication(int argc, char** argv) {
+    QApplication app(argc, argv);
+    return runForms();
 }
 
 } // namespace quillon

@@ -8,6 +8,10 @@ namespace quillon {
 void createForms();
 // Destroys both windows; safe to call when either is missing.
 void destroyForms();
+// On an existing QApplication: creates the forms, shows the main window and runs the
+// event loop. A dialog that cannot be built is reported in the fatal box and gives 1,
+// before the main window is ever shown.
+int runForms();
 // The whole program: application object, forms, event loop. Returns the exit status.
 int runApplication(int argc, char** argv);
 

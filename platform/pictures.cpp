@@ -1,8 +1,14 @@
 #include "platform/pictures.h"
 
 #include <QBitmap>
+#include <QColor>
+#include <QFont>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
+#include <QPalette>
 #include <QString>
+#include <QStringList>
 
 namespace quillon::pictures {
 
@@ -37,6 +43,35 @@ QPixmap shield() {
 }
 QPixmap weapon() {
     return load("weapon.xpm");
+}
+
+QPixmap logo() {
+    QPixmap picture(243, 61);
+    picture.fill(QGuiApplication::palette().color(QPalette::Window));
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::TextAntialiasing);
+
+    // Painted rather than stored, so the version is always the build's own.
+    QFont title;
+    title.setFamilies({QStringLiteral("DejaVu Serif"), QStringLiteral("Nimbus Roman"),
+                       QStringLiteral("Liberation Serif"), QStringLiteral("Times New Roman")});
+    title.setStyleHint(QFont::Serif);
+    title.setBold(true);
+    title.setPixelSize(42);
+    p.setFont(title);
+    p.setPen(QColor(0x20, 0x24, 0x40));
+    p.drawText(QRect(6, 0, 188, 46), Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("Quillon"));
+
+    QFont version = title;
+    version.setBold(false);
+    version.setPixelSize(12);
+    p.setFont(version);
+    p.setPen(QColor(0x40, 0x40, 0x48));
+    p.drawText(QRect(9, 45, 180, 15), Qt::AlignLeft | Qt::AlignTop,
+               QStringLiteral("Version ") + QStringLiteral(QUILLON_VERSION));
+
+    p.drawPixmap(199, 17, load("anvil.xpm"));
+    return picture;
 }
 
 QPixmap transparentGlyph(const QPixmap& picture) {

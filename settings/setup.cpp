@@ -1,14 +1,339 @@
 #include "settings/setup.h"
 
+#include "app/main.h"
+#include "controls/autofile.h"
+#include "controls/numedit.h"
+#include "platform/errorbox.h"
+#include "platform/pictures.h"
+#include "platform/updown.h"
+#include "platform/urllabel.h"
+#include "platform/window.h"
+#include "settings/error.h"
 #include "settings/stringlist.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QWindow>
 
 namespace quillon {
 
 TfrmSetup* frmSetup = nullptr;
 
+namespace {
+
+// One ingot value: its field, the spin button joined to it, and its option.
+struct IngotField {
+    TNumEdit* TfrmSetup::*field;
+    const char* name;
+    QPoint at;
+    int designed;
+    const char* key;
+    UpDown* TfrmSetup::*spin;
+    const char* spinName;
+};
+
+// In the order the fields are read, written and tabbed through.
+const IngotField kIngotFields[] = {
+    {&TfrmSetup::edArmourHQ, "edArmourHQ", {80, 40}, 18, "ARHQ", &TfrmSetup::UpDown1, "UpDown1"},
+    {&TfrmSetup::edArmourMQ, "edArmourMQ", {166, 40}, 14, "ARMQ", &TfrmSetup::UpDown4, "UpDown4"},
+    {&TfrmSetup::edArmourLQ, "edArmourLQ", {252, 40}, 10, "ARLQ", &TfrmSetup::UpDown7, "UpDown7"},
+    {&TfrmSetup::edShieldsHQ, "edShieldsHQ", {80, 68}, 10, "SHHQ", &TfrmSetup::UpDown2, "UpDown2"},
+    {&TfrmSetup::edShieldsMQ, "edShieldsMQ", {166, 68}, 8, "SHMQ", &TfrmSetup::UpDown5, "UpDown5"},
+    {&TfrmSetup::edShieldsLQ, "edShieldsLQ", {252, 68}, 5, "SHLQ", &TfrmSetup::UpDown8, "UpDown8"},
+    {&TfrmSetup::edWeaponsHQ, "edWeaponsHQ", {80, 96}, 14, "WPHQ", &TfrmSetup::UpDown3, "UpDown3"},
+    {&TfrmSetup::edWeaponsMQ, "edWeaponsMQ", {166, 96}, 10, "WPMQ", &TfrmSetup::UpDown6, "UpDown6"},
+    {&TfrmSetup::edWeaponsLQ, "edWeaponsLQ", {252, 96}, 6, "WPLQ", &TfrmSetup::UpDown9, "UpDown9"},
+};
+
+// The four switches, in the order they are read and written.
+struct Switch {
+    QCheckBox* TfrmSetup::*box;
+    const char* key;
+};
+const Switch kSwitches[] = {
+    {&TfrmSetup::cbHints, "Hints"},
+    {&TfrmSetup::cbOnTop, "Ontop"},
+    {&TfrmSetup::cbKeyIn, "Keys"},
+    {&TfrmSetup::cbDifficultFirst, "ReverseList"},
+};
+
+const std::string& helpPath() {
+#ifdef Q_OS_WIN
+    static const std::string path = ".\\readme.txt";
+#else
+    static const std::string path = "./readme.txt";
+#endif
+    return path;
+}
+
+template <class T> T* make(QWidget* parent, const char* name, QRect geometry) {
+    auto* control = new T(parent);
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(geometry);
+    return control;
+}
+
+QWidget* makePage(QTabWidget* pages, const char* name, const char* caption) {
+    auto* page = new QWidget;
+    page->setObjectName(QString::fromLatin1(name));
+    pages->addTab(page, QString::fromLatin1(caption));
+    return page;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, QRect geometry, const char* caption) {
+    auto* label = make<QLabel>(parent, name, geometry);
+    label->setText(QString::fromLatin1(caption));
+    return label;
+}
+
+QString text(int value) {
+    return QString::fromStdString(intToText(value));
+}
+
+} // namespace
+
 TfrmSetup::TfrmSetup(QWidget* parent) : QDialog(parent) {
+    buildControls();
+    loadHelp();
+}
+
+TfrmSetup::~TfrmSetup() = default;
+
+void TfrmSetup::buildControls() {
     setObjectName(QStringLiteral("frmSetup"));
     setWindowTitle(QStringLiteral("Options"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(pictures::icon());
+    setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
+    setFixedSize(383, 374);
+
+    btnOk = make<QPushButton>(this, "btnOk", {114, 328, 75, 25});
+    btnOk->setText(QStringLiteral("&Ok"));
+    btnOk->setDefault(true);
+    btnCancel = make<QPushButton>(this, "btnCancel", {194, 328, 75, 25});
+    btnCancel->setText(QStringLiteral("&Cancel"));
+    btnCancel->setAutoDefault(false);
+    PageControl1 = make<QTabWidget>(this, "PageControl1", {9, 12, 365, 297});
+    Ingots = makePage(PageControl1, "Ingots", "Ingots");
+    Preferences = makePage(PageControl1, "Preferences", "Preferences");
+    Help = makePage(PageControl1, "Help", "Help");
+    About = makePage(PageControl1, "About", "About");
+
+    // Ingots.
+    GroupBox1 = make<QGroupBox>(Ingots, "GroupBox1", {12, 16, 333, 133});
+    GroupBox1->setTitle(QStringLiteral("Ingot Values"));
+    makeLabel(GroupBox1, "Label4", {75, 20, 57, 13}, "High Quality");
+    makeLabel(GroupBox1, "Label5", {153, 20, 72, 13}, "Medium Quality");
+    makeLabel(GroupBox1, "Label6", {248, 20, 55, 13}, "Low Quality");
+    makeLabel(GroupBox1, "Label1", {24, 44, 33, 13}, "Armour");
+    makeLabel(GroupBox1, "Label2", {23, 72, 34, 13}, "Shields");
+    makeLabel(GroupBox1, "Label3", {11, 100, 46, 13}, "Weapons");
+    for (const IngotField& f : kIngotFields) {
+        TNumEdit* field = make<TNumEdit>(GroupBox1, f.name, {f.at, QSize(30, 21)});
+        field->setText(text(f.designed));
+        UpDown* spin = make<UpDown>(GroupBox1, f.spinName, {f.at + QPoint(30, 0), QSize(15, 21)});
+        spin->setRange(0, 100);
+        spin->setPosition(f.designed);
+        spin->setAssociate(field);
+        this->*f.field = field;
+        this->*f.spin = spin;
+    }
+    Label7 = makeLabel(Ingots, "Label7", {40, 160, 277, 57},
+                       "To calculate a price the above figures are multiplied by the number of "
+                       "ingots required to make an item. Eg. A plate gorget uses 10 ingots so a "
+                       "High Quality plate gorget would be priced at 18 * 10 = 180gold. (Using "
+                       "default values)");
+    Label7->setWordWrap(true);
+    Label7->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    btnDefaultIngots = make<QPushButton>(Ingots, "btnDefaultIngots", {129, 228, 100, 25});
+    btnDefaultIngots->setText(QStringLiteral("Restore &Defaults"));
+    btnDefaultIngots->setAutoDefault(false);
+
+    // Preferences.
+    GroupBox2 = make<QGroupBox>(Preferences, "GroupBox2", {12, 16, 181, 117});
+    GroupBox2->setTitle(QStringLiteral("General"));
+    cbOnTop = make<QCheckBox>(GroupBox2, "cbOnTop", {20, 24, 129, 17});
+    cbOnTop->setText(QStringLiteral("Keep Quillon on top"));
+    cbOnTop->setChecked(true);
+    cbHints = make<QCheckBox>(GroupBox2, "cbHints", {20, 44, 133, 17});
+    cbHints->setText(QStringLiteral("Show hints"));
+    cbKeyIn = make<QCheckBox>(GroupBox2, "cbKeyIn", {20, 64, 133, 17});
+    cbKeyIn->setText(QStringLiteral("Enable keyboard input"));
+    cbKeyIn->setChecked(true);
+    cbDifficultFirst = make<QCheckBox>(GroupBox2, "cbDifficultFirst", {20, 84, 133, 17});
+    cbDifficultFirst->setText(QStringLiteral("Difficult items first"));
+    cbDifficultFirst->setChecked(true);
+    btnDefaultPrefs = make<QPushButton>(Preferences, "btnDefaultPrefs", {129, 228, 100, 25});
+    btnDefaultPrefs->setText(QStringLiteral("Restore &Defaults"));
+    btnDefaultPrefs->setAutoDefault(false);
+    rgQuality = make<QGroupBox>(Preferences, "rgQuality", {208, 16, 137, 117});
+    rgQuality->setTitle(QStringLiteral("Default quality"));
+    auto* qualityGroup = new QButtonGroup(rgQuality);
+    const char* const qualities[] = {"High", "Medium", "Low"};
+    for (int i = 0; i < 3; ++i) {
+        // The items share the group's height below its caption evenly.
+        quality_[i] = make<QRadioButton>(rgQuality, qualities[i], {8, 20 + i * 31, 121, 17});
+        quality_[i]->setText(QString::fromLatin1(qualities[i]));
+        qualityGroup->addButton(quality_[i], i);
+    }
+    setQualityIndex(1);
+
+    // Help.
+    AutoFile1 = make<TAutoFile>(Help, "AutoFile1", {16, 16, 325, 233});
+    AutoFile1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    // About: nothing here takes the focus.
+    Image1 = make<QLabel>(About, "Image1", {57, 24, 243, 61});
+    Image1->setPixmap(pictures::logo());
+    Label11 = makeLabel(About, "Label11", {24, 196, 309, 29},
+                        "Please email all comments, bug reports, suggestions for improvement etc. "
+                        "to:");
+    Label11->setWordWrap(true);
+    Label11->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    URLLabel1 = make<URLLabel>(About, "URLLabel1", {117, 228, 122, 13});
+    URLLabel1->setText(QStringLiteral(QUILLON_MAIL_ADDRESS));
+    URLLabel1->adjustSize();
+
+    QWidget* const tabOrder[] = {
+        btnOk,       btnCancel,        PageControl1,     edArmourHQ,  edArmourMQ,
+        edArmourLQ,  edShieldsHQ,      edShieldsMQ,      edShieldsLQ, edWeaponsHQ,
+        edWeaponsMQ, edWeaponsLQ,      btnDefaultIngots, cbOnTop,     cbHints,
+        cbKeyIn,     cbDifficultFirst, btnDefaultPrefs,  quality_[0], AutoFile1};
+    for (size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    PageControl1->setCurrentWidget(Help);
+
+    connect(btnOk, &QPushButton::clicked, this,
+            [this] { guarded(this, [&] { btnOkClick(btnOk); }); });
+    connect(btnCancel, &QPushButton::clicked, this,
+            [this] { guarded(this, [&] { btnCancelClick(btnCancel); }); });
+    connect(btnDefaultIngots, &QPushButton::clicked, this,
+            [this] { guarded(this, [&] { btnDefaultIngotsClick(btnDefaultIngots); }); });
+    connect(btnDefaultPrefs, &QPushButton::clicked, this,
+            [this] { guarded(this, [&] { btnDefaultPrefsClick(btnDefaultPrefs); }); });
+}
+
+void TfrmSetup::loadHelp() {
+    try {
+        AutoFile1->setFileName(helpPath());
+    } catch (const std::exception& e) {
+        // What a failed property of a stored design reports.
+        throw Error(std::string("Error reading AutoFile1.FileName: ") + e.what());
+    }
+}
+
+int TfrmSetup::qualityIndex() const {
+    for (int i = 0; i < 3; ++i)
+        if (quality_[i]->isChecked())
+            return i;
+    return -1;
+}
+
+void TfrmSetup::setQualityIndex(int index) {
+    QButtonGroup* group = quality_[0]->group();
+    if (index >= 0 && index <= 2) {
+        quality_[index]->setChecked(true);
+        return;
+    }
+    // An exclusive group cannot uncheck its last button.
+    group->setExclusive(false);
+    for (QRadioButton* button : quality_)
+        button->setChecked(false);
+    group->setExclusive(true);
+}
+
+void TfrmSetup::FormShow(QObject*) {
+    const std::string& options = optionsPath();
+    for (const IngotField& f : kIngotFields)
+        (this->*f.field)->setText(text(findOption(options, f.key)));
+    setQualityIndex(std::clamp(findOption(options, "DefaultQuality"), -1, 2));
+    for (const Switch& s : kSwitches)
+        (this->*s.box)->setChecked(findOption(options, s.key) == 1);
+}
+
+void TfrmSetup::btnOkClick(QObject*) {
+    const std::string& options = optionsPath();
+    const int quality = qualityIndex();
+    if (frmMain)
+        frmMain->pressQuality(quality);
+    saveOption(options, "DefaultQuality", quality);
+    const bool hints = cbHints->isChecked();
+    if (frmMain)
+        frmMain->setHints(hints);
+    saveOption(options, "Hints", hints);
+    const bool onTop = cbOnTop->isChecked();
+    if (frmMain)
+        frmMain->setStayOnTop(onTop);
+    saveOption(options, "Ontop", onTop);
+    const bool keys = cbKeyIn->isChecked();
+    if (frmMain)
+        frmMain->keysEnabled = keys;
+    saveOption(options, "Keys", keys);
+    const bool difficult = cbDifficultFirst->isChecked();
+    if (frmMain)
+        frmMain->difficultFirst = difficult;
+    saveOption(options, "ReverseList", difficult);
+    for (const IngotField& f : kIngotFields)
+        saveOption(options, f.key, textToInt((this->*f.field)->text().toStdString()));
+    accept();
+}
+
+void TfrmSetup::btnCancelClick(QObject*) {
+    reject();
+}
+
+void TfrmSetup::btnDefaultIngotsClick(QObject*) {
+    for (const IngotField& f : kIngotFields)
+        (this->*f.field)->setText(text(f.designed));
+}
+
+void TfrmSetup::btnDefaultPrefsClick(QObject*) {
+    cbOnTop->setChecked(true);
+    cbHints->setChecked(false);
+    cbKeyIn->setChecked(true);
+    cbDifficultFirst->setChecked(true);
+    setQualityIndex(1);
+}
+
+void TfrmSetup::setVisible(bool visible) {
+    if (!visible) {
+        if (isVisible())
+            lastPos_ = pos();
+        QDialog::setVisible(false);
+        return;
+    }
+    // Every showing reloads the controls from the file; a failure leaves the rest as
+    // they were and the dialog opens all the same.
+    guarded(frmMain ? static_cast<QWidget*>(frmMain) : this, [this] { FormShow(this); });
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        centreOnScreen(this);
+    } else {
+        move(lastPos_);
+    }
+    if (frmMain) {
+        // Above the main window, also when that one stays on top.
+        winId();
+        windowHandle()->setTransientParent(frmMain->windowHandle());
+    }
+    QDialog::setVisible(true);
+}
+
+void TfrmSetup::keyPressEvent(QKeyEvent* event) {
+    // No button answers Escape.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 int32_t TfrmSetup::findOption(const std::string& fileName, const std::string& optionName) {

@@ -4,15 +4,32 @@
 #include <cstdint>
 #include <string>
 
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+
 namespace quillon {
 
-// The options dialog. Reading and writing single options belongs to it but uses none of
-// it: the main window reads options while it is created, before the dialog exists.
+class TNumEdit;
+class TAutoFile;
+class UpDown;
+class URLLabel;
+
+// The options dialog: nine ingot values, the preferences, the help text and the About
+// page. Its controls are a working copy of the options file between a showing and OK.
+// Reading and writing single options belongs to it but uses none of it: the main
+// window reads options while it is created, before the dialog exists.
 class TfrmSetup : public QDialog {
     Q_OBJECT
 
 public:
+    // Loads the help text; throws when it cannot be read, and the dialog then does not
+    // exist.
     explicit TfrmSetup(QWidget* parent = nullptr);
+    ~TfrmSetup() override;
 
     // Loads the file afresh on every call; an absent option or an empty value reads 0.
     static int32_t findOption(const std::string& fileName, const std::string& optionName);
@@ -20,6 +37,71 @@ public:
     // exist already: it is never created here.
     static void saveOption(const std::string& fileName, const std::string& optionName,
                            int32_t value);
+
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* Ingots = nullptr;
+    QWidget* Preferences = nullptr;
+    QWidget* Help = nullptr;
+    QWidget* About = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    TNumEdit* edArmourHQ = nullptr;
+    TNumEdit* edArmourMQ = nullptr;
+    TNumEdit* edArmourLQ = nullptr;
+    TNumEdit* edShieldsHQ = nullptr;
+    TNumEdit* edShieldsMQ = nullptr;
+    TNumEdit* edShieldsLQ = nullptr;
+    TNumEdit* edWeaponsHQ = nullptr;
+    TNumEdit* edWeaponsMQ = nullptr;
+    TNumEdit* edWeaponsLQ = nullptr;
+    UpDown* UpDown1 = nullptr;
+    UpDown* UpDown2 = nullptr;
+    UpDown* UpDown3 = nullptr;
+    UpDown* UpDown4 = nullptr;
+    UpDown* UpDown5 = nullptr;
+    UpDown* UpDown6 = nullptr;
+    UpDown* UpDown7 = nullptr;
+    UpDown* UpDown8 = nullptr;
+    UpDown* UpDown9 = nullptr;
+    QLabel* Label7 = nullptr;
+    QPushButton* btnDefaultIngots = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QCheckBox* cbOnTop = nullptr;
+    QCheckBox* cbHints = nullptr;
+    QCheckBox* cbKeyIn = nullptr;
+    QCheckBox* cbDifficultFirst = nullptr;
+    QPushButton* btnDefaultPrefs = nullptr;
+    QGroupBox* rgQuality = nullptr;
+    TAutoFile* AutoFile1 = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* Label11 = nullptr;
+    URLLabel* URLLabel1 = nullptr;
+
+    // Handlers.
+    void FormShow(QObject* sender);
+    void btnOkClick(QObject* sender);
+    void btnCancelClick(QObject* sender);
+    void btnDefaultIngotsClick(QObject* sender);
+    void btnDefaultPrefsClick(QObject* sender);
+
+    // The radio group's selected item: 0 high, 1 medium, 2 low, -1 none.
+    int qualityIndex() const;
+    void setQualityIndex(int index);
+
+public slots:
+    void setVisible(bool visible) override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildControls();
+    void loadHelp();
+
+    QRadioButton* quality_[3] = {};
+    bool shownOnce_ = false;
+    QPoint lastPos_;
 };
 
 extern TfrmSetup* frmSetup;

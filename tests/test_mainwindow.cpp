@@ -315,6 +315,7 @@ TEST_F(MainWindow, StayOnTopChangesWhileShownWithoutMovingOrHiding) {
 
 TEST_F(MainWindow, OptionsIconOpensTheDialogModallyAndDoesNotMoveTheWindow) {
     start("");
+    boxes.alsoCloseDialogs();
     frmMain->show();
     const QPoint at = frmMain->pos();
     QTest::mouseClick(control("Image1"), Qt::RightButton);

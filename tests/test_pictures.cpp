@@ -1,10 +1,14 @@
 // The built-in pictures and the transparency applied to glyphs.
 #include "platform/pictures.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QPalette>
+#include <QSet>
 #include <QSize>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace quillon;
 
@@ -98,6 +102,27 @@ TEST(Pictures, TransparentGlyphDropsTheBottomLeftColourAndKeepsTheRest) {
                 EXPECT_EQ(shown.pixel(x, y), pixels[y][x]) << x << "," << y;
             }
         }
+}
+
+// The logo sits on the window colour and has lettering at the left and the anvil at the
+// right, so neither half may be a flat fill.
+TEST(Pictures, LogoIsDrawnOnTheWindowColour) {
+    const QImage logo = argb(pictures::logo());
+    ASSERT_EQ(logo.size(), QSize(243, 61));
+    const QRgb window = QGuiApplication::palette().color(QPalette::Window).rgb();
+    EXPECT_EQ(logo.pixel(0, 0), window);
+    EXPECT_EQ(logo.pixel(242, 60), window);
+    for (const auto& [left, right] : {std::pair{0, 190}, std::pair{190, 243}}) {
+        QSet<QRgb> colours;
+        int dark = 0;
+        for (int y = 0; y < logo.height(); ++y)
+            for (int x = left; x < right; ++x) {
+                colours.insert(logo.pixel(x, y));
+                dark += qGray(logo.pixel(x, y)) < 80 ? 1 : 0;
+            }
+        EXPECT_GT(colours.size(), 4) << left;
+        EXPECT_GT(dark, 50) << left;
+    }
 }
 
 TEST(Pictures, TransparentGlyphOfNothingIsNothing) {

@@ -10,7 +10,8 @@ ModalCloser::ModalCloser(std::function<QString()> snapshot) : snapshot_(std::mov
     timer_.setInterval(5);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
+        if (!dialog || !dialog->isVisible() ||
+            (!closeDialogs_ && !qobject_cast<QMessageBox*>(dialog)))
             return;
         SeenBox seen;
         seen.objectName = dialog->objectName();

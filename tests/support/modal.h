@@ -19,7 +19,8 @@ struct SeenBox {
     QString snapshot; // what the test's snapshot function read while the box was open
 };
 
-// While it lives, closes every modal window (message box or dialog) as soon as it shows, after
+// While it lives, closes every modal message box (and, when asked, every other modal
+// dialog) as soon as it shows, after
 // noting what it showed. Assertions belong after the code that raised the box, never in here: a
 // failed check inside the timer would leave the box open and hang the test.
 class ModalCloser {
@@ -29,9 +30,11 @@ public:
     explicit ModalCloser(std::function<QString()> snapshot);
     ~ModalCloser();
     const std::vector<SeenBox>& boxes() const { return boxes_; }
+    void alsoCloseDialogs() { closeDialogs_ = true; }
 
 private:
     std::function<QString()> snapshot_;
+    bool closeDialogs_ = false;
     QTimer timer_;
     std::vector<SeenBox> boxes_;
 };

@@ -1,0 +1,50 @@
+#include "controls/autofile.h"
+
+#include "controls/linereader.h"
+
+#include <QChar>
+#include <QString>
+
+namespace quillon {
+
+TAutoFile::TAutoFile(QWidget* parent) : QPlainTextEdit(parent) {
+    setReadOnly(true);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+}
+
+void TAutoFile::setFileName(const std::string& name) {
+    if (name == fileName_)
+        return;
+    clear();
+    lines_.clear();
+    fileName_ = name;
+    try {
+        readTextFile(name, lines_);
+    } catch (...) {
+        showLines();
+        throw;
+    }
+    showLines();
+    viewport()->repaint();
+}
+
+void TAutoFile::showLines() {
+    if (lines_.empty())
+        return;
+    // One document for the whole file: a per-line append lays out and repaints each time.
+    QString text;
+    bool first = true;
+    for (const std::string& line : lines_) {
+        if (!first)
+            text += u'\n';
+        first = false;
+        QString shown = QString::fromLocal8Bit(line.data(), static_cast<qsizetype>(line.size()));
+        // A paragraph break would make a lone LF look like a line of its own.
+        shown.replace(u'\n', QChar::LineSeparator);
+        shown.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
+        text += shown;
+    }
+    setPlainText(text);
+}
+
+} // namespace quillon

@@ -1,0 +1,194 @@
+#include "controls/linereader.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <string>
+#include <utility>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace quillon {
+
+namespace {
+
+constexpr char cr = 13;
+constexpr char lf = 10;
+constexpr char ctrlZ = 26;
+constexpr std::size_t chunkSize = 64 * 1024;
+
+} // namespace
+
+bool LineSplitter::feed(std::string_view bytes, std::vector<std::string>& lines) {
+    for (const char c : bytes) {
+        if (ended_)
+            return false;
+        if (afterCr_) {
+            afterCr_ = false;
+            if (c == lf)
+                continue;
+        }
+        if (c == ctrlZ) {
+            finish(lines);
+            ended_ = true;
+        } else if (c == cr) {
+            lines.push_back(std::move(line_));
+            line_.clear();
+            lineStarted_ = false;
+            afterCr_ = true;
+        } else {
+            line_.push_back(c);
+            lineStarted_ = true;
+        }
+    }
+    return !ended_;
+}
+
+void LineSplitter::finish(std::vector<std::string>& lines) {
+    if (ended_)
+        return;
+    // The end is tested before every line: only a line that has begun is kept.
+    if (lineStarted_)
+        lines.push_back(std::move(line_));
+    line_.clear();
+    lineStarted_ = false;
+    ended_ = true;
+}
+
+std::vector<std::string> readTextLines(std::string_view bytes) {
+    std::vector<std::string> lines;
+    LineSplitter splitter;
+    splitter.feed(bytes, lines);
+    splitter.finish(lines);
+    return lines;
+}
+
+IoError::IoError(int code) : Error(ioMessage(code)), code_(code) {}
+
+std::string ioMessage(int code) {
+    switch (code) {
+    case 2:
+        return "File not found";
+    case 3:
+        return "Invalid filename";
+    case 4:
+        return "Too many open files";
+    case 5:
+        return "File access denied";
+    case 100:
+        return "Read beyond end of file";
+    case 101:
+        return "Disk full";
+    case 106:
+        return "Invalid numeric input";
+    default:
+        return "I/O error " + std::to_string(code);
+    }
+}
+
+int ioCodeFromErrno(int err) {
+    switch (err) {
+    case ENOENT:
+        return 2;
+    case ENOTDIR:
+        return 3;
+    case EMFILE:
+    case ENFILE:
+        return 4;
+    case EACCES:
+    case EPERM:
+        return 5;
+    default:
+        return 1000 + err;
+    }
+}
+
+#ifdef _WIN32
+
+void readTextFile(const std::string& path, std::vector<std::string>& lines) {
+    // Others may read the file meanwhile but not write it.
+    const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        throw IoError(static_cast<int>(::GetLastError()));
+    LineSplitter splitter;
+    std::string buffer(chunkSize, '\0');
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+            const int code = static_cast<int>(::GetLastError());
+            ::CloseHandle(file);
+            throw IoError(code);
+        }
+        if (got == 0) {
+            splitter.finish(lines);
+            break;
+        }
+        if (!splitter.feed(std::string_view(buffer.data(), got), lines))
+            break;
+    }
+    if (!::CloseHandle(file))
+        throw IoError(static_cast<int>(::GetLastError()));
+}
+
+#else
+
+namespace {
+
+// ENOENT says nothing of which part of the path is missing; a missing folder on the
+// way is the "no such path" case.
+int openFailureCode(int err, const std::string& path) {
+    if (err != ENOENT)
+        return ioCodeFromErrno(err);
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return 2;
+    const std::string parent = slash == 0 ? std::string("/") : path.substr(0, slash);
+    struct stat info {};
+    if (::stat(parent.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return 3;
+    return 2;
+}
+
+} // namespace
+
+void readTextFile(const std::string& path, std::vector<std::string>& lines) {
+    int fd = -1;
+    do
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        throw IoError(openFailureCode(errno, path));
+
+    LineSplitter splitter;
+    std::string buffer(chunkSize, '\0');
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            const int code = ioCodeFromErrno(errno);
+            ::close(fd);
+            throw IoError(code);
+        }
+        if (got == 0) {
+            splitter.finish(lines);
+            break;
+        }
+        if (!splitter.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)), lines))
+            break;
+    }
+    // A close interrupted by a signal has still released the descriptor on Linux, so
+    // EINTR is not retried.
+    if (::close(fd) != 0 && errno != EINTR)
+        throw IoError(ioCodeFromErrno(errno));
+}
+
+#endif
+
+} // namespace quillon

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "settings/error.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillon {
+
+// Lines of a text file as the help viewer reads them: CR ends a line, an LF right after
+// it belongs to the same terminator, a lone LF stays inside the line, Ctrl-Z ends the
+// text, and a terminator at the very end adds no empty line. Bytes are kept as they are.
+std::vector<std::string> readTextLines(std::string_view bytes);
+
+// The same rules fed piece by piece, so a file is split while it is read and a CR LF
+// may straddle two pieces.
+class LineSplitter {
+public:
+    // Appends the lines completed by `bytes`; false once Ctrl-Z has ended the text, after
+    // which nothing more is taken.
+    bool feed(std::string_view bytes, std::vector<std::string>& lines);
+    // The physical end of the text: a last line without a terminator is appended.
+    void finish(std::vector<std::string>& lines);
+
+private:
+    std::string line_;
+    bool lineStarted_ = false;
+    bool afterCr_ = false;
+    bool ended_ = false;
+};
+
+// A failure on a file, carrying the operating system's code (POSIX codes are mapped by
+// ioCodeFromErrno, Windows codes are taken as they are).
+class IoError : public Error {
+public:
+    explicit IoError(int code);
+    int code() const { return code_; }
+
+private:
+    int code_;
+};
+
+// "File not found" (2), "Invalid filename" (3), "Too many open files" (4), "File access
+// denied" (5), "Read beyond end of file" (100), "Disk full" (101), "Invalid numeric
+// input" (106), anything else "I/O error <code>".
+std::string ioMessage(int code);
+
+// The code of a POSIX errno: ENOENT 2, ENOTDIR 3, EMFILE and ENFILE 4, EACCES and EPERM
+// 5, any other errno 1000 + errno, so it never lands on a code of the table above.
+// ENOENT alone cannot tell a missing folder on the path from a missing file; the
+// reader below looks at the parent folder for that.
+int ioCodeFromErrno(int err);
+
+// Opens the file read-only, appends its lines to `lines` as they are read and closes
+// it. Throws IoError at the first failing step; lines read before it stay appended.
+void readTextFile(const std::string& path, std::vector<std::string>& lines);
+
+} // namespace quillon

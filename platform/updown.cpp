@@ -1,0 +1,166 @@
+#include "platform/updown.h"
+
+#include "platform/bevel.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPolygon>
+
+#include <algorithm>
+
+namespace quillon {
+
+namespace {
+
+constexpr int kFirstRepeatMs = 400;
+constexpr int kRepeatMs = 100;
+
+// The text as a whole number in [min, max] written in plain digits, or -1.
+int wholeNumber(const QString& text, int min, int max) {
+    if (text.isEmpty())
+        return -1;
+    long long value = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        value = std::min(value * 10 + (c.unicode() - '0'), 1LL << 40);
+    }
+    return value >= min && value <= max ? int(value) : -1;
+}
+
+} // namespace
+
+UpDown::UpDown(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    resize(15, 21);
+    connect(&repeat_, &QTimer::timeout, this, &UpDown::repeat);
+}
+
+void UpDown::setAssociate(QLineEdit* field) {
+    if (field_)
+        field_->removeEventFilter(this);
+    field_ = field;
+    if (field_)
+        field_->installEventFilter(this);
+}
+
+void UpDown::setRange(int min, int max) {
+    min_ = min;
+    max_ = std::max(min, max);
+    position_ = std::clamp(position_, min_, max_);
+}
+
+void UpDown::setPosition(int position) {
+    position_ = std::clamp(position, min_, max_);
+}
+
+void UpDown::step(Arrow arrow) {
+    if (field_) {
+        const int typed = wholeNumber(field_->text(), std::max(min_, 0), max_);
+        if (typed >= 0)
+            position_ = typed;
+    }
+    const int next = std::clamp(position_ + (arrow == Arrow::Up ? 1 : -1), min_, max_);
+    if (next == position_)
+        return;
+    position_ = next;
+    if (field_)
+        field_->setText(QString::number(position_));
+}
+
+bool UpDown::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == field_ && event->type() == QEvent::KeyPress && isEnabled()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            step(key == Qt::Key_Up ? Arrow::Up : Arrow::Down);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+UpDown::Arrow UpDown::arrowAt(const QPoint& point) const {
+    if (!rect().contains(point))
+        return Arrow::None;
+    return point.y() < height() / 2 ? Arrow::Up : Arrow::Down;
+}
+
+QRect UpDown::arrowRect(Arrow arrow) const {
+    const int half = height() / 2;
+    return arrow == Arrow::Up ? QRect(0, 0, width(), half)
+                              : QRect(0, half, width(), height() - half);
+}
+
+void UpDown::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || pressed_ != Arrow::None) {
+        event->ignore();
+        return;
+    }
+    pressed_ = arrowAt(event->position().toPoint());
+    if (pressed_ == Arrow::None)
+        return;
+    over_ = true;
+    update();
+    step(pressed_);
+    repeat_.start(kFirstRepeatMs);
+}
+
+void UpDown::mouseMoveEvent(QMouseEvent* event) {
+    if (pressed_ == Arrow::None)
+        return;
+    // Like the classic control: the arrow pops up and pauses while the pointer is away.
+    const bool over = arrowRect(pressed_).contains(event->position().toPoint());
+    if (over != over_) {
+        over_ = over;
+        update();
+    }
+}
+
+void UpDown::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        release();
+}
+
+void UpDown::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::EnabledChange && !isEnabled())
+        release();
+    QWidget::changeEvent(event);
+}
+
+void UpDown::repeat() {
+    repeat_.setInterval(kRepeatMs);
+    if (over_)
+        step(pressed_);
+}
+
+void UpDown::release() {
+    repeat_.stop();
+    pressed_ = Arrow::None;
+    over_ = false;
+    update();
+}
+
+void UpDown::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QPalette& pal = palette();
+    for (const Arrow arrow : {Arrow::Up, Arrow::Down}) {
+        const QRect r = arrowRect(arrow);
+        const bool down = pressed_ == arrow && over_;
+        p.fillRect(r, pal.color(QPalette::Button));
+        drawButtonEdge(p, r, down, pal);
+
+        // A small solid triangle, 5 wide and 3 high, centred and nudged when down.
+        const int cx = r.left() + (r.width() - 1) / 2 + (down ? 1 : 0);
+        const int cy = r.top() + (r.height() - 3) / 2 + (down ? 1 : 0);
+        p.setPen(isEnabled() ? pal.color(QPalette::ButtonText)
+                             : pal.color(QPalette::Disabled, QPalette::ButtonText));
+        for (int row = 0; row < 3; ++row) {
+            const int y = arrow == Arrow::Up ? cy + row : cy + 2 - row;
+            p.drawLine(cx - row, y, cx + row, y);
+        }
+    }
+}
+
+} // namespace quillon

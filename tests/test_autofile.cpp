@@ -1,0 +1,320 @@
+// The help-text viewer: its line rules, its error messages and the control on real files.
+#include "controls/autofile.h"
+#include "controls/linereader.h"
+#include "tests/support/workdir.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <cerrno>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#ifdef __linux__
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+using namespace std::string_literals;
+
+namespace quillon {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct LineRow {
+    const char* name;
+    std::string bytes;
+    Lines lines;
+};
+
+const LineRow lineRows[] = {
+    {"CR LF", "one\r\ntwo\r\nthree\r\n", {"one", "two", "three"}},
+    {"CR LF without final terminator", "one\r\ntwo\r\nthree", {"one", "two", "three"}},
+    {"CR only", "one\rtwo\rthree\r", {"one", "two", "three"}},
+    {"LF only is one line", "one\ntwo\nthree\n", {"one\ntwo\nthree\n"}},
+    {"LF after CR LF starts the next line", "a\r\n\nb", {"a", "\nb"}},
+    {"LF then CR", "\n\r", {"\n"}},
+    {"empty lines", "\r\n\r\r\n", {"", "", ""}},
+    {"Ctrl-Z ends the text",
+     "abc\x1a"
+     "def\r\nghi",
+     {"abc"}},
+    {"Ctrl-Z at a line start adds no line", "abc\r\n\x1a\r\ndef", {"abc"}},
+    {"Ctrl-Z first",
+     "\x1a"
+     "abc",
+     {}},
+    {"CR before Ctrl-Z", "abc\r\x1a\n", {"abc"}},
+    {"empty", "", {}},
+    {"NUL is text", "a\0b\r\n"s, {"a\0b"s}},
+    {"bytes above 127 kept", "\xe9t\xe9\xff\r\n\x80\x81", {"\xe9t\xe9\xff", "\x80\x81"}},
+    {"long line",
+     std::string(1000, 'x') + "\r\n" + std::string(70000, 'y'),
+     {std::string(1000, 'x'), std::string(70000, 'y')}},
+};
+
+TEST(LineReader, SplitsByTheViewersRules) {
+    for (const LineRow& row : lineRows)
+        EXPECT_EQ(readTextLines(row.bytes), row.lines) << row.name;
+}
+
+// A file arrives in pieces; a CR LF or a Ctrl-Z split across them must read the same.
+TEST(LineReader, PiecesReadLikeTheWhole) {
+    for (const LineRow& row : lineRows) {
+        Lines lines;
+        LineSplitter splitter;
+        for (const char c : row.bytes)
+            if (!splitter.feed(std::string_view(&c, 1), lines))
+                break;
+        splitter.finish(lines);
+        EXPECT_EQ(lines, row.lines) << row.name;
+    }
+}
+
+TEST(IoErrors, MessagesByCode) {
+    const struct {
+        int code;
+        const char* message;
+    } rows[] = {
+        {2, "File not found"},
+        {3, "Invalid filename"},
+        {4, "Too many open files"},
+        {5, "File access denied"},
+        {100, "Read beyond end of file"},
+        {101, "Disk full"},
+        {106, "Invalid numeric input"},
+        {32, "I/O error 32"},
+        {0, "I/O error 0"},
+        {1021, "I/O error 1021"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(ioMessage(row.code), row.message) << row.code;
+        const IoError error(row.code);
+        EXPECT_EQ(error.code(), row.code);
+        EXPECT_STREQ(error.what(), row.message);
+        const Error& base = error;
+        EXPECT_STREQ(base.what(), row.message);
+    }
+}
+
+TEST(IoErrors, CodesFromErrno) {
+    const struct {
+        int err;
+        int code;
+    } rows[] = {
+        {ENOENT, 2},
+        {ENOTDIR, 3},
+        {EMFILE, 4},
+        {ENFILE, 4},
+        {EACCES, 5},
+        {EPERM, 5},
+        // Other errnos stay clear of the table, even those whose number is in it.
+        {EIO, 1000 + EIO},
+        {EINTR, 1000 + EINTR},
+        {EISDIR, 1000 + EISDIR},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(ioCodeFromErrno(row.err), row.code) << row.err;
+}
+
+// ---- The control on real files ----
+
+class AutoFileTest : public ::testing::Test {
+protected:
+    // The failure of setting the name, as "<code> <message>", or "" when none came.
+    static std::string failureOf(TAutoFile& viewer, const std::string& name) {
+        try {
+            viewer.setFileName(name);
+        } catch (const IoError& error) {
+            return std::to_string(error.code()) + " " + error.what();
+        }
+        return {};
+    }
+
+    test::WorkDir dir;
+    TAutoFile viewer;
+};
+
+TEST_F(AutoFileTest, StartsEmptyReadOnlyAndWrapping) {
+    EXPECT_TRUE(viewer.isReadOnly());
+    EXPECT_EQ(viewer.lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(viewer.FileName(), "");
+    EXPECT_TRUE(viewer.toPlainText().isEmpty());
+    EXPECT_TRUE(viewer.lines().empty());
+}
+
+TEST_F(AutoFileTest, FileLinesReplaceTheDesignedText) {
+    dir.write("readme.txt", "First\r\nSecond line\r\n\r\nLast");
+    viewer.setPlainText("designed\nhelp");
+    viewer.setFileName(test::local("readme.txt"));
+    EXPECT_EQ(viewer.FileName(), "./readme.txt");
+    EXPECT_EQ(viewer.lines(), (Lines{"First", "Second line", "", "Last"}));
+    EXPECT_EQ(viewer.blockCount(), 4);
+    EXPECT_EQ(viewer.toPlainText(), "First\nSecond line\n\nLast");
+}
+
+TEST_F(AutoFileTest, EmptyFileLeavesNothing) {
+    dir.write("readme.txt", "");
+    viewer.setPlainText("designed");
+    viewer.setFileName(test::local("readme.txt"));
+    EXPECT_TRUE(viewer.lines().empty());
+    EXPECT_TRUE(viewer.toPlainText().isEmpty());
+}
+
+// A lone LF stays within its line: one paragraph, broken where the LF was.
+TEST_F(AutoFileTest, LoneLineFeedBreaksInsideTheParagraph) {
+    dir.write("readme.txt", "one\ntwo\r\nthree");
+    viewer.setFileName(test::local("readme.txt"));
+    EXPECT_EQ(viewer.lines(), (Lines{"one\ntwo", "three"}));
+    ASSERT_EQ(viewer.blockCount(), 2);
+    EXPECT_EQ(viewer.document()->firstBlock().text(),
+              QString("one") + QChar::LineSeparator + "two");
+    EXPECT_EQ(viewer.toPlainText(), "one\ntwo\nthree");
+}
+
+TEST_F(AutoFileTest, MarkupIsShownAsText) {
+    dir.write("readme.txt", "<b>x</b>\r\n&amp;");
+    viewer.setFileName(test::local("readme.txt"));
+    EXPECT_EQ(viewer.toPlainText(), "<b>x</b>\n&amp;");
+    const QTextBlock first = viewer.document()->firstBlock();
+    EXPECT_EQ(first.text(), "<b>x</b>");
+    EXPECT_NE(first.charFormat().fontWeight(), QFont::Bold);
+}
+
+TEST_F(AutoFileTest, LongLineArrivesWholeAndWraps) {
+    const std::string line(1000, 'w');
+    dir.write("readme.txt", line + "\r\n");
+    viewer.setFixedSize(325, 233);
+    viewer.show();
+    viewer.setFileName(test::local("readme.txt"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewer.lines(), (Lines{line}));
+    ASSERT_EQ(viewer.blockCount(), 1);
+    const QTextLayout* layout = viewer.document()->firstBlock().layout();
+    ASSERT_NE(layout, nullptr);
+    EXPECT_GT(layout->lineCount(), 1);
+}
+
+// The name is compared as exact text: the same text is not read again, another spelling
+// of the same file is.
+TEST_F(AutoFileTest, SameNameDoesNotReread) {
+    dir.write("readme.txt", "old\r\n");
+    viewer.setFileName(test::local("readme.txt"));
+    dir.write("readme.txt", "new\r\n");
+    viewer.setFileName(test::local("readme.txt"));
+    EXPECT_EQ(viewer.lines(), (Lines{"old"}));
+    EXPECT_EQ(viewer.toPlainText(), "old");
+
+    viewer.setFileName("readme.txt");
+    EXPECT_EQ(viewer.lines(), (Lines{"new"}));
+    EXPECT_EQ(viewer.toPlainText(), "new");
+}
+
+TEST_F(AutoFileTest, MissingFileEmptiesAndKeepsTheName) {
+    dir.write("readme.txt", "help\r\n");
+    viewer.setFileName(test::local("readme.txt"));
+    EXPECT_EQ(failureOf(viewer, test::local("missing.txt")), "2 File not found");
+    EXPECT_EQ(viewer.FileName(), "./missing.txt");
+    EXPECT_TRUE(viewer.toPlainText().isEmpty());
+    EXPECT_TRUE(viewer.lines().empty());
+
+    // The name is stored, so a file appearing later is not picked up by the same name.
+    dir.write("missing.txt", "late\r\n");
+    EXPECT_EQ(failureOf(viewer, test::local("missing.txt")), "");
+    EXPECT_TRUE(viewer.toPlainText().isEmpty());
+}
+
+TEST_F(AutoFileTest, BadPathsAndFolders) {
+    dir.write("readme.txt", "help\r\n");
+    ASSERT_TRUE(QDir().mkdir("sub"));
+    const struct {
+        const char* name;
+        std::string failure;
+    } rows[] = {
+        {"./nofolder/readme.txt", "3 Invalid filename"},
+        {"./sub/deeper/readme.txt", "3 Invalid filename"},
+        {"./readme.txt/readme.txt", "3 Invalid filename"},
+        {"./sub/readme.txt", "2 File not found"},
+        {"./sub", std::to_string(1000 + EISDIR) + " I/O error " + std::to_string(1000 + EISDIR)},
+    };
+    for (const auto& row : rows) {
+        TAutoFile fresh;
+        fresh.setPlainText("designed");
+        EXPECT_EQ(failureOf(fresh, row.name), row.failure) << row.name;
+        EXPECT_EQ(fresh.FileName(), row.name);
+        EXPECT_TRUE(fresh.toPlainText().isEmpty()) << row.name;
+    }
+}
+
+#ifdef __linux__
+
+// Sessions and CI run as root, whom file modes do not stop, so the refused read runs in
+// a child that drops to nobody first. Gives the failure, or "" when none came.
+std::string failureAsUser(const std::function<std::string()>& action) {
+    constexpr uid_t nobody = 65534;
+    constexpr gid_t nogroup = 65534;
+    if (::geteuid() != 0)
+        return action();
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return "test: no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        std::string message;
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(nogroup, nogroup, nogroup) != 0 ||
+            ::setresuid(nobody, nobody, nobody) != 0)
+            message = "test: cannot drop privileges";
+        else
+            message = action();
+        const char* data = message.data();
+        size_t left = message.size();
+        while (left > 0) {
+            const ssize_t n = ::write(pipeEnds[1], data, left);
+            if (n <= 0)
+                break;
+            data += n;
+            left -= static_cast<size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string message;
+    char buffer[256];
+    ssize_t n = 0;
+    while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+        message.append(buffer, static_cast<size_t>(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "test: child failed";
+    return message;
+}
+
+TEST_F(AutoFileTest, UnreadableFileIsRefused) {
+    dir.write("readme.txt", "secret\r\n");
+    if (::geteuid() == 0) {
+        // The folder and file belong to nobody, so only the file's own mode refuses.
+        ASSERT_EQ(::chown(".", 65534, 65534), 0);
+        ASSERT_EQ(::chown("readme.txt", 65534, 65534), 0);
+    }
+    ASSERT_EQ(::chmod("readme.txt", 0), 0);
+    viewer.setPlainText("designed");
+    const std::string result = failureAsUser([this] {
+        const std::string failure = failureOf(viewer, test::local("readme.txt"));
+        return failure + "|" + viewer.FileName() + "|" + viewer.toPlainText().toStdString();
+    });
+    EXPECT_EQ(result, "5 File access denied|./readme.txt|");
+}
+
+#endif
+
+} // namespace
+} // namespace quillon

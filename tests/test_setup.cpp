@@ -1,0 +1,349 @@
+// The options dialog end to end against real options files: what a showing loads, what
+// OK applies and writes (and where it stops), Cancel, the defaults, and the memory of
+// page and place.
+#include "app/main.h"
+#include "app/startup.h"
+#include "controls/numedit.h"
+#include "platform/window.h"
+#include "settings/setup.h"
+#include "tests/support/modal.h"
+#include "tests/support/workdir.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using quillon::test::ModalCloser;
+using quillon::test::WorkDir;
+
+namespace {
+
+const char* const kFields[] = {"edArmourHQ",  "edArmourMQ",  "edArmourLQ",
+                               "edShieldsHQ", "edShieldsMQ", "edShieldsLQ",
+                               "edWeaponsHQ", "edWeaponsMQ", "edWeaponsLQ"};
+
+const char* const kStored = "DefaultQuality=2\r\nHints=1\r\nOntop=0\r\nKeys=0\r\nReverseList=0\r\n"
+                            "ARHQ=21\r\nARMQ=-5\r\nARLQ=0\r\nSHHQ=1000\r\nSHMQ=9\r\nSHLQ=4\r\n"
+                            "WPHQ=15\r\nWPMQ=11\r\nWPLQ=$10\r\n";
+
+class Setup : public ::testing::Test {
+protected:
+    void start(const char* options) {
+        for (const char* f : {"armour.txt", "shields.txt", "weapons.txt", "readme.txt"})
+            dir.copyData(f);
+        if (options)
+            dir.write("options.txt", options);
+        createForms();
+        frmMain->show();
+    }
+    void TearDown() override { destroyForms(); }
+
+    template <class T = QWidget> T* control(const char* name) const {
+        return frmSetup->findChild<T*>(QString::fromLatin1(name));
+    }
+    QString field(const char* name) const { return control<TNumEdit>(name)->text(); }
+    QStringList fields() const {
+        QStringList texts;
+        for (const char* f : kFields)
+            texts << field(f);
+        return texts;
+    }
+    bool checked(const char* name) const { return control<QCheckBox>(name)->isChecked(); }
+
+    // Opens the dialog from the options icon and runs body inside its modal loop, once the
+    // dialog is the active modal window (an error box of its showing comes first).
+    // Returns whether the dialog was still open when body ended; closes it if so.
+    bool whileOpen(const std::function<void()>& body) {
+        bool open = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QApplication::activeModalWidget() != frmSetup)
+                return;
+            poll.stop();
+            body();
+            open = frmSetup->isVisible();
+            if (open)
+                frmSetup->reject();
+        });
+        poll.start();
+        QTest::mouseClick(frmMain->findChild<QWidget*>(QStringLiteral("Image1")), Qt::LeftButton);
+        return open;
+    }
+    void clickOk() { QTest::mouseClick(control("btnOk"), Qt::LeftButton); }
+
+    WorkDir dir;
+    ModalCloser boxes;
+};
+
+TEST_F(Setup, EveryShowingLoadsTheControlsFromTheFile) {
+    start(kStored);
+    QStringList shown;
+    whileOpen([&] {
+        shown = fields();
+        EXPECT_TRUE(control<QRadioButton>("Low")->isChecked());
+        EXPECT_TRUE(checked("cbHints"));
+        EXPECT_FALSE(checked("cbOnTop"));
+        EXPECT_FALSE(checked("cbKeyIn"));
+        EXPECT_FALSE(checked("cbDifficultFirst"));
+        // Edits, then Cancel.
+        control<TNumEdit>("edArmourHQ")->setText("99");
+        control<QCheckBox>("cbOnTop")->setChecked(true);
+        QTest::mouseClick(control("btnCancel"), Qt::LeftButton);
+    });
+    EXPECT_EQ(shown, QStringList({"21", "-5", "0", "1000", "9", "4", "15", "11", "16"}));
+    EXPECT_EQ(dir.read("options.txt"), kStored) << "Cancel writes nothing";
+
+    whileOpen([&] {
+        shown = fields();
+        EXPECT_FALSE(checked("cbOnTop"));
+    });
+    EXPECT_EQ(shown.first(), "21") << "the next showing reloads what Cancel discarded";
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(Setup, WithoutOptionsFileTheDialogOpensWithItsDesignedValues) {
+    start("");
+    dir.remove("options.txt");
+    bool stillOpen = whileOpen([&] {
+        EXPECT_EQ(fields(), QStringList({"18", "14", "10", "10", "8", "5", "14", "10", "6"}));
+        EXPECT_TRUE(checked("cbOnTop"));
+        EXPECT_FALSE(checked("cbHints"));
+        EXPECT_TRUE(checked("cbKeyIn"));
+        EXPECT_TRUE(checked("cbDifficultFirst"));
+        EXPECT_TRUE(control<QRadioButton>("Medium")->isChecked());
+        frmMain->pressQuality(0);
+        clickOk();
+    });
+    EXPECT_TRUE(stillOpen) << "OK fails at its first save";
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Cannot open file ./options.txt.");
+    EXPECT_EQ(boxes.boxes()[1].text, "Cannot open file ./options.txt.");
+    EXPECT_EQ(boxes.boxes()[1].parent, frmSetup) << "the box opens above the dialog";
+    // The quality button was pressed before the failing save, nothing after it.
+    EXPECT_EQ(frmMain->qualityGroup->checkedButton()->objectName(), "btnMQ");
+    EXPECT_FALSE(dir.exists("options.txt"));
+}
+
+TEST_F(Setup, OkAppliesToTheMainWindowAndWritesEveryOptionInOrder) {
+    start("; my notes\r\n");
+    bool stillOpen = whileOpen([&] {
+        control<TNumEdit>("edWeaponsLQ")->setText("-7");
+        control<QRadioButton>("High")->setChecked(true);
+        control<QCheckBox>("cbHints")->setChecked(true);
+        control<QCheckBox>("cbOnTop")->setChecked(false);
+        clickOk();
+    });
+    EXPECT_FALSE(stillOpen);
+    EXPECT_TRUE(boxes.boxes().empty());
+    // An empty file shows zeros; the ingot values go back as shown, the notes stay first.
+    EXPECT_EQ(dir.read("options.txt"),
+              "; my notes\r\nDefaultQuality=0\r\nHints=1\r\nOntop=0\r\nKeys=0\r\nReverseList=0\r\n"
+              "ARHQ=0\r\nARMQ=0\r\nARLQ=0\r\nSHHQ=0\r\nSHMQ=0\r\nSHLQ=0\r\nWPHQ=0\r\nWPMQ=0\r\n"
+              "WPLQ=-7\r\n");
+    EXPECT_EQ(frmMain->qualityGroup->checkedButton()->objectName(), "btnHQ");
+    EXPECT_TRUE(hintsShown(frmMain));
+    EXPECT_FALSE(staysOnTop(frmMain));
+    EXPECT_FALSE(frmMain->keysEnabled);
+    EXPECT_FALSE(frmMain->difficultFirst);
+}
+
+struct BadFieldRow {
+    const char* text;
+    const char* message;
+};
+
+TEST_F(Setup, OkStopsAtAFieldThatIsNoWholeNumber) {
+    const BadFieldRow rows[] = {
+        {"1.5", "'1.5' is not a valid integer value."},
+        {"", "'' is not a valid integer value."},
+        {"-", "'-' is not a valid integer value."},
+        {"1e5", "'1e5' is not a valid integer value."},
+        {"12 ", "'12 ' is not a valid integer value."},
+    };
+    start(nullptr);
+    for (const BadFieldRow& row : rows) {
+        SCOPED_TRACE(row.text);
+        dir.write("options.txt", kStored);
+        frmMain->keysEnabled = true;
+        const size_t before = boxes.boxes().size();
+        QString left;
+        bool stillOpen = whileOpen([&] {
+            control<TNumEdit>("edArmourHQ")->setText("30");
+            control<TNumEdit>("edArmourMQ")->setText(row.text);
+            control<QCheckBox>("cbOnTop")->setChecked(true);
+            clickOk();
+            left = field("edArmourMQ");
+        });
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(left, row.text) << "the text stays as typed";
+        ASSERT_EQ(boxes.boxes().size(), before + 1);
+        EXPECT_EQ(boxes.boxes().back().text, row.message);
+        // Written and applied up to the field before the bad one.
+        EXPECT_EQ(dir.read("options.txt"),
+                  "DefaultQuality=2\r\nHints=1\r\nOntop=1\r\nKeys=0\r\nReverseList=0\r\n"
+                  "ARHQ=30\r\nARMQ=-5\r\nARLQ=0\r\nSHHQ=1000\r\nSHMQ=9\r\nSHLQ=4\r\n"
+                  "WPHQ=15\r\nWPMQ=11\r\nWPLQ=$10\r\n");
+        EXPECT_TRUE(staysOnTop(frmMain));
+        EXPECT_FALSE(frmMain->keysEnabled);
+    }
+}
+
+struct QualityRow {
+    const char* stored;
+    const char* selected; // empty: none
+    const char* written;
+    const char* pressed;
+};
+
+TEST_F(Setup, StoredQualityIsClampedForTheRadioGroup) {
+    const QualityRow rows[] = {
+        {"DefaultQuality=7\r\n", "Low", "DefaultQuality=2", "btnLQ"},
+        {"DefaultQuality=-3\r\n", "", "DefaultQuality=-1", "btnMQ"},
+        {"DefaultQuality=0\r\nHints=2\r\n", "High", "Hints=0", "btnHQ"},
+    };
+    start("");
+    for (const QualityRow& row : rows) {
+        SCOPED_TRACE(row.stored);
+        dir.write("options.txt", row.stored);
+        frmMain->pressQuality(1);
+        QString selected;
+        whileOpen([&] {
+            for (const char* name : {"High", "Medium", "Low"})
+                if (control<QRadioButton>(name)->isChecked())
+                    selected = name;
+            EXPECT_FALSE(checked("cbHints"));
+            clickOk();
+        });
+        EXPECT_EQ(selected, row.selected);
+        EXPECT_NE(dir.read("options.txt").find(row.written), std::string::npos);
+        EXPECT_EQ(frmMain->qualityGroup->checkedButton()->objectName(), row.pressed);
+    }
+}
+
+TEST_F(Setup, RestoreDefaultsChangesOnlyTheControls) {
+    start(kStored);
+    whileOpen([&] {
+        QTest::mouseClick(control("btnDefaultIngots"), Qt::LeftButton);
+        EXPECT_EQ(fields(), QStringList({"18", "14", "10", "10", "8", "5", "14", "10", "6"}));
+        EXPECT_TRUE(checked("cbHints")) << "each page restores only its own controls";
+        QTest::mouseClick(control("btnDefaultPrefs"), Qt::LeftButton);
+        EXPECT_TRUE(checked("cbOnTop"));
+        EXPECT_FALSE(checked("cbHints"));
+        EXPECT_TRUE(checked("cbKeyIn"));
+        EXPECT_TRUE(checked("cbDifficultFirst"));
+        EXPECT_TRUE(control<QRadioButton>("Medium")->isChecked());
+        QTest::mouseClick(control("btnCancel"), Qt::LeftButton);
+    });
+    EXPECT_EQ(dir.read("options.txt"), kStored);
+}
+
+TEST_F(Setup, EnterPressesOkEscapeClosesNothingAndTheCloseBoxCancels) {
+    start(kStored);
+    bool afterEscape = false;
+    bool stillOpen = whileOpen([&] {
+        QTest::keyClick(frmSetup, Qt::Key_Escape);
+        afterEscape = frmSetup->isVisible();
+        QTest::keyClick(control("edArmourHQ"), Qt::Key_Return);
+    });
+    EXPECT_TRUE(afterEscape);
+    EXPECT_FALSE(stillOpen);
+    EXPECT_NE(dir.read("options.txt"), kStored) << "Enter pressed OK, which rewrote the file";
+
+    dir.write("options.txt", kStored);
+    stillOpen = whileOpen([&] {
+        control<QCheckBox>("cbHints")->setChecked(false);
+        frmSetup->close();
+    });
+    EXPECT_FALSE(stillOpen);
+    EXPECT_EQ(dir.read("options.txt"), kStored);
+}
+
+TEST_F(Setup, OpensFirstOnHelpCentredThenWhereItWasLeft) {
+    start(kStored);
+    EXPECT_EQ(frmSetup->objectName(), "frmSetup");
+    EXPECT_EQ(frmSetup->windowTitle(), "Options");
+    EXPECT_EQ(frmSetup->size(), QSize(383, 374));
+    QString page;
+    QPoint at;
+    whileOpen([&] {
+        page = control<QTabWidget>("PageControl1")->currentWidget()->objectName();
+        at = frmSetup->pos();
+        control<QTabWidget>("PageControl1")->setCurrentIndex(0);
+        frmSetup->move(50, 60);
+    });
+    EXPECT_EQ(page, "Help");
+    const QRect screen = frmSetup->screen()->geometry();
+    EXPECT_EQ(at, QPoint((screen.width() - 383) / 2, (screen.height() - 374) / 2));
+    whileOpen([&] {
+        page = control<QTabWidget>("PageControl1")->currentWidget()->objectName();
+        at = frmSetup->pos();
+    });
+    EXPECT_EQ(page, "Ingots");
+    EXPECT_EQ(at, QPoint(50, 60));
+}
+
+TEST_F(Setup, PagesHoldTheirControlsInOrder) {
+    start(kStored);
+    auto* pages = control<QTabWidget>("PageControl1");
+    ASSERT_EQ(pages->count(), 4);
+    const char* const captions[] = {"Ingots", "Preferences", "Help", "About"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(pages->tabText(i), captions[i]);
+        EXPECT_EQ(pages->widget(i)->objectName(), captions[i]);
+    }
+    EXPECT_EQ(control("edWeaponsMQ")->geometry(), QRect(166, 96, 30, 21));
+    EXPECT_EQ(control("UpDown6")->geometry(), QRect(196, 96, 15, 21));
+    EXPECT_EQ(control("UpDown6")->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(control("AutoFile1")->geometry(), QRect(16, 16, 325, 233));
+    EXPECT_EQ(control("btnOk")->geometry(), QRect(114, 328, 75, 25));
+    EXPECT_TRUE(control<QPushButton>("btnOk")->isDefault());
+    // Tab runs through the ingot grid row by row.
+    QWidget* w = control("edArmourHQ");
+    for (const char* next : {"edArmourMQ", "edArmourLQ", "edShieldsHQ", "edShieldsMQ"}) {
+        w = w->nextInFocusChain();
+        while (w->focusPolicy() == Qt::NoFocus || !(w->focusPolicy() & Qt::TabFocus))
+            w = w->nextInFocusChain();
+        EXPECT_EQ(w->objectName(), next);
+    }
+}
+
+TEST_F(Setup, OkChangesStayOnTopAtOnceAndListsKeepTheirOrder) {
+    start("DefaultQuality=1\r\nHints=0\r\nOntop=1\r\nKeys=1\r\nReverseList=0\r\n");
+    const auto* items = frmMain->findChild<QComboBox*>(QStringLiteral("cbItems"));
+    const QString second = items->itemText(1);
+    whileOpen([&] {
+        control<QCheckBox>("cbOnTop")->setChecked(false);
+        control<QCheckBox>("cbDifficultFirst")->setChecked(true);
+        clickOk();
+    });
+    EXPECT_FALSE(staysOnTop(frmMain));
+    EXPECT_TRUE(frmMain->isVisible());
+    EXPECT_EQ(items->itemText(1), second) << "the list now shown keeps its order";
+    QTest::mouseClick(frmMain->findChild<QWidget*>(QStringLiteral("btnArmour")), Qt::LeftButton);
+    EXPECT_EQ(items->itemText(items->count() - 1), second) << "the next load is reversed";
+}
+
+TEST(Startup, MissingHelpFileEndsStartupWithTheFatalBox) {
+    WorkDir dir({"options.txt", "armour.txt"});
+    ModalCloser boxes;
+    EXPECT_EQ(runForms(), 1);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].title, "Application Error");
+    EXPECT_EQ(boxes.boxes()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes.boxes()[0].text, "Error reading AutoFile1.FileName: File not found.");
+    EXPECT_EQ(frmMain, nullptr);
+    EXPECT_EQ(frmSetup, nullptr);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_NE(w->objectName(), "frmMain") << "no main window is left, shown or not";
+}
+
+} // namespace
