@@ -3,11 +3,8 @@
 namespace quillon {
 
 const std::string& itemListPath(ItemKind kind) {
-#ifdef _WIN32
-    static const std::string paths[] = {".\\armour.txt", ".\\shields.txt", ".\\weapons.txt"};
-#else
-    static const std::string paths[] = {"./armour.txt", "./shields.txt", "./weapons.txt"};
-#endif
+    static const std::string paths[] = {localPath("armour.txt"), localPath("shields.txt"),
+                                        localPath("weapons.txt")};
     return paths[static_cast<int>(kind)];
 }
 

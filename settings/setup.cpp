@@ -64,11 +64,7 @@ const Switch kSwitches[] = {
 };
 
 const std::string& helpPath() {
-#ifdef Q_OS_WIN
-    static const std::string path = ".\\readme.txt";
-#else
-    static const std::string path = "./readme.txt";
-#endif
+    static const std::string path = localPath("readme.txt");
     return path;
 }
 
@@ -352,11 +348,7 @@ void TfrmSetup::saveOption(const std::string& fileName, const std::string& optio
 }
 
 const std::string& optionsPath() {
-#ifdef Q_OS_WIN
-    static const std::string path = ".\\options.txt";
-#else
-    static const std::string path = "./options.txt";
-#endif
+    static const std::string path = localPath("options.txt");
     return path;
 }
 

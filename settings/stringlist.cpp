@@ -262,4 +262,12 @@ std::string intToText(int32_t value) {
     return std::to_string(value);
 }
 
+std::string localPath(const std::string& fileName) {
+#ifdef _WIN32
+    return ".\\" + fileName;
+#else
+    return "./" + fileName;
+#endif
+}
+
 } // namespace quillon

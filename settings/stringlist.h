@@ -55,4 +55,8 @@ std::string joinLines(const std::vector<std::string>& lines);
 int32_t textToInt(const std::string& text);
 std::string intToText(int32_t value);
 
+// A file in the current directory as the program names it: ".\name" on Windows,
+// "./name" elsewhere. Messages quote it so.
+std::string localPath(const std::string& fileName);
+
 } // namespace quillon

@@ -1,6 +1,7 @@
 // The help-text viewer: its line rules, its error messages and the control on real files.
 #include "controls/autofile.h"
 #include "controls/linereader.h"
+#include "tests/support/asuser.h"
 #include "tests/support/workdir.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,7 @@ namespace quillon {
 namespace {
 
 using Lines = std::vector<std::string>;
+using test::runAsUser;
 
 struct LineRow {
     const char* name;
@@ -254,60 +256,16 @@ TEST_F(AutoFileTest, BadPathsAndFolders) {
 
 #ifdef __linux__
 
-// Sessions and CI run as root, whom file modes do not stop, so the refused read runs in
-// a child that drops to nobody first. Gives the failure, or "" when none came.
-std::string failureAsUser(const std::function<std::string()>& action) {
-    constexpr uid_t nobody = 65534;
-    constexpr gid_t nogroup = 65534;
-    if (::geteuid() != 0)
-        return action();
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        return "test: no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeEnds[0]);
-        std::string message;
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(nogroup, nogroup, nogroup) != 0 ||
-            ::setresuid(nobody, nobody, nobody) != 0)
-            message = "test: cannot drop privileges";
-        else
-            message = action();
-        const char* data = message.data();
-        size_t left = message.size();
-        while (left > 0) {
-            const ssize_t n = ::write(pipeEnds[1], data, left);
-            if (n <= 0)
-                break;
-            data += n;
-            left -= static_cast<size_t>(n);
-        }
-        ::_exit(0);
-    }
-    ::close(pipeEnds[1]);
-    std::string message;
-    char buffer[256];
-    ssize_t n = 0;
-    while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
-        message.append(buffer, static_cast<size_t>(n));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "test: child failed";
-    return message;
-}
-
 TEST_F(AutoFileTest, UnreadableFileIsRefused) {
     dir.write("readme.txt", "secret\r\n");
-    if (::geteuid() == 0) {
+    if (test::isRoot()) {
         // The folder and file belong to nobody, so only the file's own mode refuses.
-        ASSERT_EQ(::chown(".", 65534, 65534), 0);
-        ASSERT_EQ(::chown("readme.txt", 65534, 65534), 0);
+        ASSERT_EQ(::chown(".", test::kNobody, test::kNogroup), 0);
+        ASSERT_EQ(::chown("readme.txt", test::kNobody, test::kNogroup), 0);
     }
     ASSERT_EQ(::chmod("readme.txt", 0), 0);
     viewer.setPlainText("designed");
-    const std::string result = failureAsUser([this] {
+    const std::string result = runAsUser([this] {
         const std::string failure = failureOf(viewer, test::local("readme.txt"));
         return failure + "|" + viewer.FileName() + "|" + viewer.toPlainText().toStdString();
     });

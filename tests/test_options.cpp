@@ -1,5 +1,6 @@
 #include "settings/error.h"
 #include "settings/setup.h"
+#include "tests/support/asuser.h"
 #include "tests/support/workdir.h"
 
 #include <QDir>
@@ -28,7 +29,12 @@
 namespace quillon {
 namespace {
 
+using test::errorOf;
+using test::isRoot;
+using test::kNobody;
+using test::kNogroup;
 using test::local;
+using test::runAsUser;
 using test::WorkDir;
 
 // Files are addressed relative to the current folder, as the program does, so the
@@ -52,16 +58,6 @@ std::string namesIn(const QString& folder = QStringLiteral(".")) {
     const QStringList names = QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     return names.join(QStringLiteral(", ")).toStdString();
-}
-
-std::string errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& error) {
-        return error.what();
-    }
-    ADD_FAILURE() << "no Error thrown";
-    return {};
 }
 
 int32_t readOption(const std::string& name) {
@@ -188,13 +184,7 @@ TEST(Options, RunOfWritesKeepsOtherLinesAndAppendsInWriteOrder) {
 // writes. Sessions and CI run as root, whom file modes do not stop, so the refusals
 // come from a small mounted disk, file attributes, or a child that drops to nobody.
 
-constexpr uid_t nobody = 65534;
-constexpr gid_t nogroup = 65534;
 const std::string oldText = "; options\r\nARHQ=18\r\nHints=1\r\n";
-
-bool isRoot() {
-    return ::geteuid() == 0;
-}
 
 std::string createError() {
     return "Cannot create file " + local("options.txt");
@@ -207,57 +197,22 @@ struct Cleanup {
 
 void giveToNobody(const char* path) {
     if (isRoot()) {
-        ASSERT_EQ(::chown(path, nobody, nogroup), 0) << path;
+        ASSERT_EQ(::chown(path, kNobody, kNogroup), 0) << path;
     }
 }
 
-// Runs `action` as a user that file modes bind: as is when we are not root, otherwise in
-// a child that drops to nobody first. Gives the Error message, or "" when none came.
+// The Error message `action` gives as a user that file modes bind; "" when none came.
 std::string errorAsUser(const std::function<void()>& action) {
-    if (!isRoot())
-        return errorOf(action);
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        return "test: no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeEnds[0]);
-        std::string message;
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(nogroup, nogroup, nogroup) != 0 ||
-            ::setresuid(nobody, nobody, nobody) != 0) {
-            message = "test: cannot drop privileges";
-        } else {
-            try {
-                action();
-            } catch (const Error& error) {
-                message = error.what();
-            } catch (...) {
-                message = "test: unexpected exception";
-            }
+    return runAsUser([&] {
+        try {
+            action();
+        } catch (const Error& error) {
+            return std::string(error.what());
+        } catch (...) {
+            return std::string("test: unexpected exception");
         }
-        const char* data = message.data();
-        size_t left = message.size();
-        while (left > 0) {
-            const ssize_t n = ::write(pipeEnds[1], data, left);
-            if (n <= 0)
-                break;
-            data += n;
-            left -= static_cast<size_t>(n);
-        }
-        ::_exit(0);
-    }
-    ::close(pipeEnds[1]);
-    std::string message;
-    char buffer[256];
-    ssize_t n = 0;
-    while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
-        message.append(buffer, static_cast<size_t>(n));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "test: child failed";
-    return message;
+        return std::string();
+    });
 }
 
 // One save that must be refused with `message`, leaving the old file byte for byte and
@@ -451,8 +406,8 @@ TEST(OptionsSave, KeepsPermissionsAndOwner) {
     ASSERT_EQ(::stat("options.txt", &after), 0);
     EXPECT_EQ(after.st_mode & 07777, 0640u);
     if (isRoot()) {
-        EXPECT_EQ(after.st_uid, nobody);
-        EXPECT_EQ(after.st_gid, nogroup);
+        EXPECT_EQ(after.st_uid, kNobody);
+        EXPECT_EQ(after.st_gid, kNogroup);
     }
     EXPECT_EQ(readHere("options.txt"), "; options\r\nARHQ=20\r\nHints=1\r\n");
     EXPECT_EQ(namesIn(), "options.txt");

@@ -1,5 +1,6 @@
 #include "settings/error.h"
 #include "settings/stringlist.h"
+#include "tests/support/asuser.h"
 #include "tests/support/workdir.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@ namespace quillon {
 namespace {
 
 using Lines = std::vector<std::string>;
+using test::errorOf;
 using test::local;
 using test::WorkDir;
 
@@ -22,17 +24,6 @@ StringList listOf(const Lines& lines) {
     for (const std::string& line : lines)
         list.appendLine(line);
     return list;
-}
-
-// The message of the Error `action` throws; fails the test when it throws none.
-std::string errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& error) {
-        return error.what();
-    }
-    ADD_FAILURE() << "no Error thrown";
-    return {};
 }
 
 struct SplitCase {

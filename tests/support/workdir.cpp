@@ -1,5 +1,7 @@
 #include "tests/support/workdir.h"
 
+#include "settings/stringlist.h"
+
 #include <QDir>
 #include <QFile>
 #include <fstream>
@@ -58,11 +60,7 @@ void WorkDir::copyData(const char* dataFile) const {
 }
 
 std::string local(const std::string& name) {
-#ifdef Q_OS_WIN
-    return ".\\" + name;
-#else
-    return "./" + name;
-#endif
+    return localPath(name);
 }
 
 } // namespace quillon::test
