@@ -127,6 +127,11 @@ QColor captionTextColor() {
 
 void loadClassicFaces() {
     static const bool loaded = [] {
+        // Their glyphs are bitmaps drawn for 96 dpi: on a scaled screen they would stay
+        // small between widened gaps, so the scalable fallback serves there instead.
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (screen && screen->devicePixelRatio() > 1.0)
+            return false;
         const QDir wineFonts(QStringLiteral("/usr/share/wine/fonts"));
         for (const char* file : {"ms_sans_serif.ttf", "small_fonts.ttf"}) {
             const QString path = wineFonts.filePath(QString::fromLatin1(file));

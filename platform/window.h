@@ -29,7 +29,8 @@ QColor activeCaptionColor();
 QColor captionTextColor();
 
 // The classic bitmap faces are absent outside Windows; where a free build of them is
-// installed, it is loaded once so the fonts below find it.
+// installed, it is loaded once so the fonts below find it. Not on a scaled screen,
+// where bitmap glyphs cannot grow with the window.
 void loadClassicFaces();
 // A font of the given face whose characters are px pixels high.
 QFont pixelFont(const QString& family, int px);
