@@ -32,7 +32,6 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
     bindHandlers();
     readSeparator();
     guarded(this, [this] { FormCreate(this); });
-    winId();
 }
 
 TfrmMain::~TfrmMain() = default;

@@ -8,8 +8,10 @@ packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libgl-dev          # Qt 6 Widgets and Test, with the offscreen and xcb platforms
     libgtest-dev libbenchmark-dev   # tests and benchmarks
+    clang libclang-rt-14-dev        # the fuzz targets: libFuzzer and the sanitizer runtimes
     fonts-wine fonts-dejavu-core    # free builds of the classic window faces, and a fallback
     xvfb xauth x11-utils imagemagick  # a virtual display and screenshots where no display is
+    openbox xdotool                 # a window manager and synthetic input for the end-to-end tests
 )
 
 missing=()

@@ -1,0 +1,373 @@
+#!/usr/bin/env bash
+# End-to-end checks of the real program on a private X server with a real window
+# manager, driven only by synthetic pointer and keyboard input (XTEST).
+# Usage: run_e2e.sh QUILLON_BINARY DATA_DIR SCREENSHOT_DIR
+# Polled conditions are quoted for eval on purpose: they expand at each try.
+# shellcheck disable=SC2016
+set -euo pipefail
+
+app=$(realpath "$1")
+data=$(realpath "$2")
+shots=$3
+mkdir -p "$shots"
+
+tmp=$(mktemp -d)
+pids=() # everything started here, killed newest first on the way out
+
+cleanup() {
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+    done
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        wait "${pids[i]}" 2>/dev/null || true
+    done
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+step() { echo "--- $*"; }
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# poll SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds or time is up.
+poll() {
+    local limit=$(($1 * 10))
+    shift
+    local i
+    for ((i = 0; i < limit; i++)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# --- the X server and the window manager -------------------------------------------
+mkdir -m 700 "$tmp/runtime"
+export XDG_RUNTIME_DIR=$tmp/runtime XDG_CONFIG_HOME=$tmp/config XDG_CACHE_HOME=$tmp/cache
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
+
+# The server picks a free display number and writes it to the descriptor.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+pids+=($!)
+poll 20 test -s "$tmp/display" || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+DISPLAY=:$(head -n1 "$tmp/display")
+export DISPLAY
+step "X server on $DISPLAY"
+
+# Openbox runs its start-up command once it manages the screen.
+openbox --startup "touch $tmp/wm-ready" >"$tmp/openbox.log" 2>&1 &
+pids+=($!)
+poll 30 test -e "$tmp/wm-ready" || fail "openbox did not start: $(cat "$tmp/openbox.log")"
+
+read -r screen_w screen_h < <(xwininfo -root | awk '/^  Width:/{w=$2} /^  Height:/{h=$2} END{print w, h}')
+
+# --- helpers for the program ----------------------------------------------------------
+
+# prepare NAME [FILE...]: a fresh working folder holding copies of the named data
+# files (all five when none are named); sets dir.
+prepare() {
+    dir=$tmp/$1
+    shift
+    mkdir -p "$dir"
+    local files=("$@")
+    ((${#files[@]})) || files=(options.txt readme.txt armour.txt shields.txt weapons.txt)
+    local f
+    for f in "${files[@]}"; do cp "$data/$f" "$dir/"; done
+}
+
+# contents: every file of the working folder with its checksum.
+contents() { (cd "$dir" && find . -type f -print0 | sort -z | xargs -0 -r sha256sum); }
+
+# launch: runs the program in that folder; sets app_pid.
+launch() {
+    (cd "$dir" && exec "$app") >"$dir.log" 2>&1 &
+    app_pid=$!
+    pids+=("$app_pid")
+}
+
+# set_option NAME VALUE: rewrites one line of the copied options file, keeping its
+# line ends.
+set_option() {
+    sed -i -E "s/^$1=[^\r]*/$1=$2/" "$dir/options.txt"
+    grep -q "^$1=$2" "$dir/options.txt" || fail "cannot set $1 in the test's options file"
+}
+
+# wait_exit SECONDS: waits for the program to end; sets status.
+wait_exit() {
+    poll "$1" eval '! kill -0 "$app_pid" 2>/dev/null' || fail "the program did not end within $1 s"
+    status=0
+    wait "$app_pid" || status=$?
+    # Reaped: its number may be reused, so it is no longer ours to kill.
+    local i
+    for i in "${!pids[@]}"; do
+        [[ ${pids[i]} != "$app_pid" ]] || unset 'pids[i]'
+    done
+    pids=("${pids[@]}")
+}
+
+# geometry WINDOW: prints "x y width height" on the screen.
+geometry() {
+    xwininfo -id "$1" 2>/dev/null | awk '
+        /Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
+        /^  Width:/ {w = $2} /^  Height:/ {h = $2} END {print x, y, w, h}'
+}
+
+# visible_windows NAME_REGEX: ids of mapped windows with that name.
+visible_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
+
+# main_window: the mapped 104 x 171 "Quillon" window, if any.
+main_window() {
+    local w
+    for w in $(visible_windows '^Quillon$'); do
+        read -r _ _ gw gh < <(geometry "$w")
+        if [[ "$gw x $gh" == "104 x 171" ]]; then
+            echo "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+
+find_main() {
+    wid=""
+    poll 10 eval 'wid=$(main_window)' || fail "no 104 x 171 window named Quillon within 10 s"
+}
+
+is_at() { [[ "$(geometry "$wid")" == "$1" ]]; }
+
+expect_geometry() {
+    poll 10 is_at "$1" || fail "$2: window at '$(geometry "$wid")', expected '$1'"
+}
+
+# click X Y: a left click at a point of the main window.
+click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; }
+
+# The display panel: Panel5 (2,15) + pnlDisplay (3,2), 94 x 18.
+grab_display() { import -window "$wid" -crop 94x18+5+17 +repage "rgb:$1" 2>/dev/null; }
+
+same() { cmp -s "$1" "$2"; }
+
+# settled FILE: grabs the display twice; succeeds when both grabs agree and show more
+# than a blank field.
+settled() {
+    grab_display "$tmp/a.rgb" && sleep 0.1 && grab_display "$tmp/b.rgb" || return 1
+    same "$tmp/a.rgb" "$tmp/b.rgb" || return 1
+    (($(convert -size 94x18 -depth 8 "rgb:$tmp/a.rgb" -format %k info:) > 2)) || return 1
+    cp "$tmp/a.rgb" "$1"
+}
+
+# changed_to OLD NEW: waits for the display to differ from OLD and settle into NEW.
+changed_to() {
+    grab_display "$tmp/c.rgb" && ! same "$tmp/c.rgb" "$1" && settled "$2" && ! same "$2" "$1"
+}
+wait_change() {
+    poll 10 changed_to "$1" "$2" || fail "$3: the display did not change"
+}
+
+shows() { grab_display "$tmp/c.rgb" && same "$tmp/c.rgb" "$1"; }
+expect_display() {
+    poll 10 shows "$1" || fail "$2"
+}
+
+# drag BUTTON DX DY: presses on the title text, moves the pointer in steps and releases.
+# While the button is held, a left drag is given time to catch up with the pointer.
+drag() {
+    local button=$1 dx=$2 dy=$3 i
+    read -r x0 y0 _ _ < <(geometry "$wid")
+    local px=$((x0 + 14)) py=$((y0 + 5)) # lblTitle
+    xdotool mousemove "$px" "$py" mousedown "$button"
+    for i in 1 2 3 4 5 6 7 8 9 10; do
+        xdotool mousemove $((px + dx * i / 10)) $((py + dy * i / 10))
+        sleep 0.05
+    done
+    if ((button == 1)); then
+        # A wiggle at the end makes the window manager see the final place even when it
+        # took over the pointer late.
+        for i in $(seq 50); do
+            is_at "$((x0 + dx)) $((y0 + dy)) 104 171" && break
+            xdotool mousemove $((px + dx + 1)) $((py + dy)) mousemove $((px + dx)) $((py + dy))
+            sleep 0.1
+        done
+    fi
+    xdotool mouseup "$button"
+}
+
+pointer_to_desktop() { xdotool mousemove 5 5; }
+
+has_focus() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$1" ]]; }
+
+# focus_on WINDOW: asks the window manager to activate the window and waits until it
+# has the keyboard focus, so that typed keys reach it.
+focus_on() {
+    has_focus "$1" && return 0
+    timeout 10 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+    poll 10 has_focus "$1" || fail "window $1 did not take the keyboard focus"
+}
+
+grab_stable() {
+    import -window root -crop "$1" +repage "rgb:$tmp/s1.rgb" 2>/dev/null && sleep 0.1 &&
+        import -window root -crop "$1" +repage "rgb:$tmp/s2.rgb" 2>/dev/null &&
+        same "$tmp/s1.rgb" "$tmp/s2.rgb"
+}
+# screenshot X Y W H FILE: saves a part of the screen once two grabs of it agree.
+screenshot() {
+    local area="${3}x${4}+${1}+${2}"
+    poll 10 grab_stable "$area" || fail "the screen did not settle for $5"
+    import -window root -crop "$area" +repage "$5"
+}
+
+# Folding keeps the top-left corner.
+check_fold() {
+    step "fold and unfold"
+    local x y
+    read -r x y _ _ < <(geometry "$wid")
+    click 48 93 # btnHideShow
+    expect_geometry "$x $y 104 106" "folding"
+    pointer_to_desktop
+    screenshot "$x" "$y" 104 106 "$shots/e2e-folded.png"
+    click 48 93
+    expect_geometry "$x $y 104 171" "unfolding"
+}
+
+# --- 1. the main window as shipped: on top, frameless, centred, title-bar drag, keypad,
+#        fold, close ------------------------------------------------------------------
+step "main window"
+prepare main
+before=$(contents)
+launch
+find_main
+cx=$(((screen_w - 104) / 2))
+cy=$(((screen_h - 171) / 2))
+expect_geometry "$cx $cy 104 171" "first showing not centred"
+
+frame_extents() { xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '= '; }
+poll 10 frame_extents || fail "the window manager did not manage the window"
+extents=$(xprop -id "$wid" _NET_FRAME_EXTENTS)
+[[ $extents == *"= 0, 0, 0, 0" ]] || fail "the window is decorated: $extents"
+frame=$(xwininfo -id "$wid" -tree | awk '/Parent window id:/{print $4}')
+[[ "$(geometry "$frame")" == "$cx $cy 104 171" ]] ||
+    fail "the window manager's frame is '$(geometry "$frame")', not the window's own size"
+
+state=$(xprop -id "$wid" _NET_WM_STATE)
+[[ $state == *_NET_WM_STATE_ABOVE* ]] || fail "Ontop=1 but not above others: $state"
+
+step "calculator"
+pointer_to_desktop
+poll 10 settled "$tmp/zero.rgb" || fail "the display never settled"
+read -r x y _ _ < <(geometry "$wid")
+screenshot "$x" "$y" 104 171 "$shots/e2e-main.png"
+
+# Reference grabs, one key at a time by mouse: "1", then "15".
+# Keys (window coordinates): Panel5 at 2,15, so a key at l,t has its centre at l+9,t+22.
+click_key() { click $(($1 + 9)) $(($2 + 22)); }
+click_key 5 55 # 1
+wait_change "$tmp/zero.rgb" "$tmp/one.rgb" "after clicking 1"
+click_key 22 39 # 5
+wait_change "$tmp/one.rgb" "$tmp/fifteen.rgb" "after clicking 5"
+
+click_key 75 23 # C
+expect_display "$tmp/zero.rgb" "C did not bring back 0"
+
+# The same number reached by keys and the equals key.
+click 50 25 # the display takes the keyboard focus
+focus_on "$wid"
+xdotool type --delay 20 "12+3"
+xdotool key Return
+expect_display "$tmp/fifteen.rgb" "typing 12+3 and Return does not show what 1,5 showed"
+
+# And the other way round: a product by mouse, its reference typed.
+xdotool key BackSpace # the C key on the keyboard
+expect_display "$tmp/zero.rgb" "Backspace did not bring back 0"
+xdotool type "4"
+wait_change "$tmp/zero.rgb" "$tmp/four.rgb" "after typing 4"
+xdotool type "2"
+wait_change "$tmp/four.rgb" "$tmp/fortytwo.rgb" "after typing 2"
+click_key 75 23 # C
+expect_display "$tmp/zero.rgb" "C did not bring back 0"
+click_key 5 23   # 7
+click_key 56 39  # *
+click_key 39 39  # 6
+click_key 75 55  # =
+expect_display "$tmp/fortytwo.rgb" "clicking 7 * 6 = does not show what typing 42 showed"
+same "$tmp/fortytwo.rgb" "$tmp/fifteen.rgb" && fail "42 and 15 look alike: the display grab is blind"
+
+step "title-bar drag"
+read -r x0 y0 _ _ < <(geometry "$wid")
+drag 1 60 -50
+x1=$((x0 + 60))
+y1=$((y0 - 50))
+expect_geometry "$x1 $y1 104 171" "left drag"
+drag 3 40 30
+is_at "$x1 $y1 104 171" || fail "a right-button drag moved the window to $(geometry "$wid")"
+drag 2 -40 30
+is_at "$x1 $y1 104 171" || fail "a middle-button drag moved the window to $(geometry "$wid")"
+# A late move by either would also show here: the window must end exactly one left drag
+# further on.
+drag 1 -30 40
+expect_geometry "$((x1 - 30)) $((y1 + 40)) 104 171" "left drag after right and middle drags"
+check_fold
+
+step "close button"
+click 95 9 # btnClose: Panel2 (2,2) + Panel3 (72,0) + (16,2), 10 x 10
+wait_exit 10
+((status == 0)) || fail "closing ended with status $status"
+cmp "$data/options.txt" "$dir/options.txt" || fail "options.txt changed"
+diff <(echo "$before") <(contents) || fail "the program wrote to its working folder"
+
+# --- 2. Ontop=0 -----------------------------------------------------------------------
+step "not on top"
+prepare normal
+set_option Ontop 0
+launch
+find_main
+poll 10 frame_extents || fail "the window manager did not manage the window"
+state=$(xprop -id "$wid" _NET_WM_STATE)
+[[ $state != *_NET_WM_STATE_ABOVE* ]] || fail "Ontop=0 but above others: $state"
+click 95 9
+wait_exit 10
+((status == 0)) || fail "closing ended with status $status"
+
+# --- 3. error boxes ---------------------------------------------------------------------
+press_return_on() {
+    focus_on "$1"
+    xdotool key Return
+}
+
+step "missing readme.txt"
+prepare noreadme options.txt armour.txt shields.txt weapons.txt
+launch
+box=""
+poll 10 eval 'box=$(visible_windows "^Application Error$" | head -n1); [[ -n $box ]]' ||
+    fail "no Application Error box"
+[[ -z "$(visible_windows '^Quillon$')" ]] || fail "a Quillon window is shown beside the fatal box"
+press_return_on "$box"
+wait_exit 10
+((status == 1)) || fail "ended with status $status after the fatal box, expected 1"
+
+step "missing options.txt"
+prepare nooptions readme.txt armour.txt shields.txt weapons.txt
+launch
+box=""
+poll 10 eval 'box=$(visible_windows "^Quillon$" | head -n1); [[ -n $box ]]' ||
+    fail "no box captioned Quillon"
+read -r _ _ bw bh < <(geometry "$box")
+[[ "$bw x $bh" != "104 x 171" ]] || fail "the main window showed before the error box"
+bframe=$(xwininfo -id "$box" -tree | awk '/Parent window id:/{print $4}')
+decorated() { [[ "$(geometry "$bframe")" != "$(geometry "$box")" ]]; }
+poll 10 decorated || fail "the error box has no frame from the window manager"
+read -r fx fy fw fh < <(geometry "$bframe")
+screenshot "$fx" "$fy" "$fw" "$fh" "$shots/e2e-error.png"
+press_return_on "$box"
+find_main
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended after the options error"
+click 95 9
+wait_exit 10
+((status == 0)) || fail "closing ended with status $status"
+[[ ! -e "$dir/options.txt" ]] || fail "the program created options.txt"
+
+step "all passed"

@@ -1,0 +1,147 @@
+// Hostile files handed to the program: binary garbage, a byte-order mark, NUL bytes, a
+// line of a megabyte, a million lines, and an options file that is a folder. Nothing
+// may crash or hang, every failure is reported as its message, and nothing is lost.
+#include "app/main.h"
+#include "app/startup.h"
+#include "settings/setup.h"
+#include "tests/support/modal.h"
+#include "tests/support/workdir.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+
+using namespace quillon;
+using quillon::test::ModalCloser;
+using quillon::test::WorkDir;
+
+namespace {
+
+QComboBox* items() {
+    return frmMain->findChild<QComboBox*>(QStringLiteral("cbItems"));
+}
+QString display() {
+    return frmMain->findChild<QLabel*>(QStringLiteral("lblBox"))->text();
+}
+
+void click(const char* name) {
+    QTest::mouseClick(frmMain->findChild<QWidget*>(QString::fromLatin1(name)), Qt::LeftButton);
+}
+
+// The user highlights a row in the open list and presses Enter.
+void pick(int row) {
+    items()->setFocus();
+    items()->showPopup();
+    items()->view()->setCurrentIndex(items()->model()->index(row, 0));
+    QTest::keyClick(items()->view(), Qt::Key_Return);
+}
+
+std::string garbage(size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random() & 0xFF);
+    return bytes;
+}
+
+class Faults : public ::testing::Test {
+protected:
+    void start(const std::string& options) {
+        for (const char* f : {"armour.txt", "shields.txt", "weapons.txt", "readme.txt"})
+            dir.copyData(f);
+        dir.write("options.txt", options);
+        createForms();
+        frmMain->show();
+    }
+    void TearDown() override { destroyForms(); }
+
+    WorkDir dir;
+    ModalCloser boxes;
+};
+
+TEST_F(Faults, BinaryItemFilesLoadAndPriceOrReportWithoutHarm) {
+    start("DefaultQuality=1\r\nSHMQ=8\r\n");
+    for (unsigned seed = 1; seed <= 5; ++seed) {
+        SCOPED_TRACE(seed);
+        // Garbage, then a good line after a BOM-prefixed heading, so something prices.
+        dir.write("shields.txt", "\xEF\xBB\xBFShields\r\nTarge=3\r\n" + garbage(4096, seed));
+        click("btnShield");
+        ASSERT_GE(items()->count(), 2);
+        EXPECT_TRUE(items()->itemText(0).endsWith("Shields"));
+        pick(1);
+        EXPECT_EQ(display(), "24");
+        // Every other row either prices or reports its text as not a whole number.
+        const size_t before = boxes.boxes().size();
+        for (int row = 2; row < std::min(items()->count(), 12); ++row)
+            pick(row);
+        for (size_t i = before; i < boxes.boxes().size(); ++i) {
+            EXPECT_EQ(boxes.boxes()[i].title, "Quillon");
+            EXPECT_TRUE(boxes.boxes()[i].text.contains("is not a valid integer value"))
+                << boxes.boxes()[i].text.toStdString();
+            EXPECT_EQ(boxes.boxes()[i].format, Qt::PlainText);
+        }
+    }
+}
+
+TEST_F(Faults, GarbageOptionValueIsQuotedInThePlainTextBox) {
+    const std::string junk = "<img src=x>\x01\x7F\xFE";
+    start("DefaultQuality=1\r\nSHMQ=" + junk + "\r\n");
+    click("btnShield");
+    pick(1);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].format, Qt::PlainText);
+    EXPECT_TRUE(boxes.boxes()[0].text.startsWith("'<img src=x>"));
+    EXPECT_EQ(display(), "0") << "a failed pick leaves the display alone";
+}
+
+TEST_F(Faults, MegabyteLineAndMillionLinesLoadWhole) {
+    start("DefaultQuality=1\r\nWPMQ=2\r\n");
+    const std::string longName(1 << 20, 'x');
+    dir.write("weapons.txt", "Weapons\r\n" + longName + "=21\r\nDagger=2\r\n");
+    click("btnWeapon");
+    ASSERT_EQ(items()->count(), 3);
+    pick(1); // difficult-first is off: file order
+    EXPECT_EQ(display(), "42") << "the megabyte line is priced by its whole description";
+    pick(2);
+    EXPECT_EQ(display(), "4");
+
+    std::string million = "Armour\r\n";
+    million.reserve(16u << 20);
+    for (int i = 0; i < 1000000; ++i)
+        million += "Item " + std::to_string(i) + "=" + std::to_string(i % 50) + "\r\n";
+    dir.write("armour.txt", million);
+    click("btnArmour");
+    EXPECT_EQ(items()->count(), 1000001);
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(Faults, OptionsFileOfAMillionLinesIsReadAndRewrittenWhole) {
+    std::string options;
+    for (int i = 0; i < 1000000; ++i)
+        options += "Note" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    dir.write("options.txt", options + "ARMQ=3\r\n");
+    TfrmSetup::saveOption(optionsPath(), "Hints", 1);
+    EXPECT_EQ(TfrmSetup::findOption(optionsPath(), "ARMQ"), 3);
+    EXPECT_EQ(dir.read("options.txt"), options + "ARMQ=3\r\nHints=1\r\n");
+}
+
+TEST_F(Faults, OptionsFileThatIsAFolderIsReportedAtStartup) {
+    for (const char* f : {"armour.txt", "readme.txt"})
+        dir.copyData(f);
+    ASSERT_TRUE(QDir().mkdir(QStringLiteral("options.txt")));
+    createForms();
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].title, "Quillon");
+    EXPECT_TRUE(boxes.boxes()[0].text.endsWith("./options.txt.") ||
+                boxes.boxes()[0].text == "Stream read error.")
+        << boxes.boxes()[0].text.toStdString();
+    EXPECT_NE(frmMain, nullptr);
+}
+
+} // namespace
