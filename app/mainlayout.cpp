@@ -217,7 +217,12 @@ void TfrmMain::buildControls() {
     cbItems->setToolTip(
         QStringLiteral("Select an item from this list to put a price in the display"));
 
-    setFocusProxy(nullptr);
+    // Screen readers name a control by its hint, or by its caption where it has none
+    // (the digit keys): "Divide", not "/".
+    for (QWidget* control : findChildren<QWidget*>())
+        if (!control->toolTip().isEmpty())
+            control->setAccessibleName(control->toolTip());
+    pnlDisplay->setAccessibleName(QStringLiteral("Display"));
 }
 
 void TfrmMain::alignPanels() {

@@ -8,6 +8,7 @@
 #include "tests/support/modal.h"
 #include "tests/support/workdir.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
@@ -364,6 +365,34 @@ TEST_F(MainWindow, CloseButtonClosesTheWindowAndWritesNothing) {
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(frmMain->isVisible());
     EXPECT_EQ(dir.read("options.txt"), "DefaultQuality=1\r\nHints=0\r\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindow, ControlsCarryAccessibleNames) {
+    start("");
+    frmMain->show();
+    const std::pair<const char*, const char*> rows[] = {
+        {"btnDivide", "Divide"},
+        {"btnSubtract", "Subtract"},
+        {"btnAdd", "Add"},
+        {"btn7", "7"},
+        {"btnClose", "Close Quillon"},
+        {"Image1", "Show options"},
+        {"btnArmour", "Select the armour list"},
+        {"pnlDisplay", "Display"},
+    };
+    for (const auto& [name, accessible] : rows) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->text(QAccessible::Name), accessible) << name;
+    }
+    // The display text itself is read out as the label's name, and follows the keys.
+    QTest::mouseClick(control("btn4"), Qt::LeftButton);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(control("lblBox"))->text(QAccessible::Name),
+              "4");
 }
 
 } // namespace
