@@ -71,7 +71,9 @@ void UpDown::step(Arrow arrow) {
 }
 
 bool UpDown::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == field_ && event->type() == QEvent::KeyPress && isEnabled()) {
+    // The type first: the field's own destruction passes through here, and comparing
+    // with field_ casts to QLineEdit, which the object no longer is by then.
+    if (event->type() == QEvent::KeyPress && watched == field_ && isEnabled()) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
             step(key == Qt::Key_Up ? Arrow::Up : Arrow::Down);

@@ -33,8 +33,10 @@ namespace {
 // Moves a window with the pointer while the left button is held.
 class PointerMove : public QObject {
 public:
+    // A child of the window, so it never outlives it, even when the deferred delete
+    // below never gets its turn (a drag that ends as the program does).
     explicit PointerMove(QWidget* window)
-        : window_(window), offset_(QCursor::pos() - window->pos()) {
+        : QObject(window), window_(window), offset_(QCursor::pos() - window->pos()) {
         window->grabMouse();
         qApp->installEventFilter(this);
     }
