@@ -187,17 +187,17 @@ void TfrmMain::buildControls() {
     qualityGroup = new QButtonGroup(this);
     for (const auto& [group, buttons] :
          {std::pair{kindGroup, &kKinds}, {qualityGroup, &kQualities}}) {
-        for (const GroupButton& spec : *buttons) {
-            SpeedButton* button = make<SpeedButton>(pnlSmith, spec.name, spec.geometry);
+        for (const GroupButton& row : *buttons) {
+            SpeedButton* button = make<SpeedButton>(pnlSmith, row.name, row.geometry);
             button->setCheckable(true);
-            if (spec.glyph)
-                button->setGlyph(spec.glyph());
+            if (row.glyph)
+                button->setGlyph(row.glyph());
             else
-                button->setText(QString::fromLatin1(spec.caption));
+                button->setText(QString::fromLatin1(row.caption));
             button->setFont(smallFonts(9));
-            button->setToolTip(QString::fromLatin1(spec.hint));
+            button->setToolTip(QString::fromLatin1(row.hint));
             group->addButton(button);
-            this->*spec.field = button;
+            this->*row.field = button;
         }
     }
     btnArmour->setChecked(true);
