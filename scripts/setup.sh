@@ -8,10 +8,12 @@ packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libgl-dev          # Qt 6 Widgets and Test, with the offscreen and xcb platforms
     libgtest-dev libbenchmark-dev   # tests and benchmarks
+    libxcb1-dev                     # the start-up benchmark watches the X server itself
     clang libclang-rt-14-dev        # the fuzz targets: libFuzzer and the sanitizer runtimes
     fonts-wine fonts-dejavu-core    # free builds of the classic window faces, and a fallback
     xvfb xauth x11-utils imagemagick  # a virtual display and screenshots where no display is
     openbox xdotool                 # a window manager and synthetic input for the end-to-end tests
+    dbus at-spi2-core python3-pyatspi  # the accessibility check: a session bus, AT-SPI and its bindings
 )
 
 missing=()

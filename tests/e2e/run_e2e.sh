@@ -83,9 +83,10 @@ prepare() {
 # contents: every file of the working folder with its checksum.
 contents() { (cd "$dir" && find . -type f -print0 | sort -z | xargs -0 -r sha256sum); }
 
-# launch: runs the program in that folder; sets app_pid.
+# launch [VAR=VALUE...]: runs the program in that folder with those variables set; sets
+# app_pid.
 launch() {
-    (cd "$dir" && exec "$app") >"$dir.log" 2>&1 &
+    (cd "$dir" && exec env "$@" "$app") >"$dir.log" 2>&1 &
     app_pid=$!
     pids+=("$app_pid")
 }
@@ -120,12 +121,13 @@ geometry() {
 # visible_windows NAME_REGEX: ids of mapped windows with that name.
 visible_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
 
-# main_window: the mapped 104 x 171 "Quillon" window, if any.
+# main_window [SIZE]: the mapped "Quillon" window of that size ("104 x 171" when not
+# given), if any.
 main_window() {
-    local w
+    local w size=${1:-104 x 171}
     for w in $(visible_windows '^Quillon$'); do
         read -r _ _ gw gh < <(geometry "$w")
-        if [[ "$gw x $gh" == "104 x 171" ]]; then
+        if [[ "$gw x $gh" == "$size" ]]; then
             echo "$w"
             return 0
         fi
@@ -134,8 +136,9 @@ main_window() {
 }
 
 find_main() {
+    local size=${1:-104 x 171}
     wid=""
-    poll 10 eval 'wid=$(main_window)' || fail "no 104 x 171 window named Quillon within 10 s"
+    poll 10 eval 'wid=$(main_window "$size")' || fail "no $size window named Quillon within 10 s"
 }
 
 is_at() { [[ "$(geometry "$wid")" == "$1" ]]; }
@@ -369,5 +372,150 @@ click 95 9
 wait_exit 10
 ((status == 0)) || fail "closing ended with status $status"
 [[ ! -e "$dir/options.txt" ]] || fail "the program created options.txt"
+
+# --- 4. the options dialog ------------------------------------------------------------
+options_dialog() { visible_windows '^Options$' | head -n1; }
+# open_options [X Y]: a left press and release on the options icon (Image1, 10 x 13 at
+# 2,2 of the window), which must open the dialog without moving the window; sets dlg.
+open_options() {
+    local before
+    before=$(geometry "$wid")
+    xdotool mousemove --window "$wid" "${1:-7}" "${2:-8}" mousedown 1
+    sleep 0.1
+    xdotool mouseup 1
+    dlg=""
+    poll 10 eval 'dlg=$(options_dialog); [[ -n $dlg ]]' || fail "the options icon opened no dialog"
+    is_at "$before" || fail "opening the options moved the window to $(geometry "$wid")"
+}
+no_options() { [[ -z "$(options_dialog)" ]]; }
+wait_options_closed() {
+    poll 10 no_options || fail "$1: the options dialog stayed open"
+}
+# dlg_click X Y: a left click at a point of the dialog's client area.
+dlg_click() { xdotool mousemove --window "$dlg" "$1" "$2" click 1; }
+
+grab_dialog() { import -window "$dlg" "rgb:$1" 2>/dev/null; }
+# page_changed PREVIOUS NEW: the dialog settled on a picture other than PREVIOUS, kept
+# in NEW.
+page_changed() {
+    grab_dialog "$tmp/d1.rgb" && sleep 0.1 && grab_dialog "$tmp/d2.rgb" || return 1
+    same "$tmp/d1.rgb" "$tmp/d2.rgb" && ! same "$tmp/d1.rgb" "$1" && cp "$tmp/d1.rgb" "$2"
+}
+
+above() { [[ "$(xprop -id "$wid" _NET_WM_STATE 2>/dev/null)" == *_NET_WM_STATE_ABOVE* ]]; }
+
+step "options dialog: open and cancel"
+prepare options
+launch
+find_main
+poll 10 frame_extents || fail "the window manager did not manage the window"
+above || fail "Ontop=1 but not above others"
+home=$(geometry "$wid")
+pointer_to_desktop
+open_options
+dlg_click 231 340 # btnCancel: 194,328, 75 x 25
+wait_options_closed "Cancel"
+is_at "$home" || fail "closing the options moved the window to $(geometry "$wid")"
+above || fail "cancelling the options dropped stay-on-top"
+
+step "options dialog: pages"
+open_options
+read -r dx dy dw dh < <(geometry "$dlg")
+((dw == 383 && dh == 374)) || fail "the options dialog is $dw x $dh, not 383 x 374"
+# It opens on the Help page, so every click below shows a new page. Tab centres: the
+# tab bar of PageControl1 (9,12) at the fonts the set-up installs.
+grab_dialog "$tmp/page-prev.rgb"
+for tab in "35 ingots" "102 preferences" "166 help" "214 about"; do
+    read -r tx page <<<"$tab"
+    dlg_click "$tx" 26
+    poll 10 page_changed "$tmp/page-prev.rgb" "$tmp/page-$page.rgb" ||
+        fail "clicking the $page tab did not change the page"
+    screenshot "$dx" "$dy" "$dw" "$dh" "$shots/e2e-options-$page.png"
+    cp "$tmp/page-$page.rgb" "$tmp/page-prev.rgb"
+done
+focus_on "$dlg"
+xdotool key alt+c
+wait_options_closed "Alt+C"
+is_at "$home" || fail "closing the options moved the window to $(geometry "$wid")"
+
+step "options dialog: OK applies stay-on-top at once"
+open_options
+grab_dialog "$tmp/page-prev.rgb"
+dlg_click 102 26 # Preferences
+poll 10 page_changed "$tmp/page-prev.rgb" "$tmp/page-now.rgb" ||
+    fail "clicking the Preferences tab did not change the page"
+same "$tmp/page-now.rgb" "$tmp/page-preferences.rgb" ||
+    fail "the Preferences page looks other than a moment ago"
+# cbOnTop: page (11,38) + GroupBox2 (12,16) + (20,24); clicked on its caption.
+dlg_click 80 86
+poll 10 page_changed "$tmp/page-now.rgb" "$tmp/page-off.rgb" ||
+    fail "clicking \"Keep Quillon on top\" changed nothing"
+focus_on "$dlg"
+xdotool key Return # btnOk is the default button
+wait_options_closed "OK"
+poll 10 eval '! above' || fail "Ontop unticked but the window is still above others"
+is_at "$home" || fail "dropping stay-on-top moved the window to $(geometry "$wid")"
+grep -q '^Ontop=0' "$dir/options.txt" || fail "OK did not write Ontop=0"
+click 95 9
+wait_exit 10
+((status == 0)) || fail "closing ended with status $status"
+
+# --- 5. minimise and restore ----------------------------------------------------------
+iconic() {
+    xprop -id "$wid" WM_STATE 2>/dev/null | grep -q 'window state: Iconic' &&
+        xwininfo -id "$wid" | grep -q 'Map State: IsUnMapped'
+}
+restored() {
+    xprop -id "$wid" WM_STATE 2>/dev/null | grep -q 'window state: Normal' &&
+        xwininfo -id "$wid" | grep -q 'Map State: IsViewable' &&
+        [[ "$(xprop -id "$wid" _NET_WM_STATE)" != *_NET_WM_STATE_HIDDEN* ]]
+}
+
+step "minimise and restore"
+prepare minimise
+launch
+find_main
+poll 10 frame_extents || fail "the window manager did not manage the window"
+read -r x y _ _ < <(geometry "$wid")
+click 48 93 # btnHideShow: fold first
+expect_geometry "$x $y 104 106" "folding"
+above || fail "Ontop=1 but not above others"
+click 84 9 # btnMinimize: Panel2 (2,2) + Panel3 (72,0) + (5,2), 10 x 10
+poll 10 iconic || fail "the minimise button did not iconify the window"
+# As a taskbar does: ask the window manager to activate it, once more if it is slow.
+for attempt in 1 2; do
+    timeout 10 xdotool windowactivate "$wid" >/dev/null 2>&1 || true
+    poll 5 restored && break
+    ((attempt < 2)) || fail "the window did not come back from the taskbar"
+done
+expect_geometry "$x $y 104 106" "restoring"
+poll 10 above || fail "restoring dropped stay-on-top"
+click 48 93
+expect_geometry "$x $y 104 171" "unfolding after the restore"
+click 95 9
+wait_exit 10
+((status == 0)) || fail "closing ended with status $status"
+
+# --- 6. twice the size ----------------------------------------------------------------
+step "scale factor 2"
+prepare scaled
+launch QT_SCALE_FACTOR=2
+find_main "208 x 342"
+poll 10 frame_extents || fail "the window manager did not manage the window"
+home=$(geometry "$wid")
+read -r x y _ _ <<<"$home"
+pointer_to_desktop
+screenshot "$x" "$y" 208 342 "$shots/e2e-main-scale2.png"
+open_options 14 16
+read -r dx dy dw dh < <(geometry "$dlg")
+((dw == 766 && dh == 748)) || fail "at scale 2 the options dialog is $dw x $dh, not 766 x 748"
+# The Help page; the grab waits for the text to be laid out.
+screenshot "$dx" "$dy" "$dw" "$dh" "$shots/e2e-options-scale2.png"
+focus_on "$dlg"
+xdotool key alt+c
+wait_options_closed "Alt+C at scale 2"
+click 190 18 # btnClose
+wait_exit 10
+((status == 0)) || fail "closing ended with status $status"
 
 step "all passed"

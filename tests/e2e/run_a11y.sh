@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Reads the real program through AT-SPI, as a screen reader does, on a private X server
+# with a private D-Bus session bus.
+# Usage: run_a11y.sh QUILLON_BINARY DATA_DIR
+set -euo pipefail
+
+app=$(realpath "$1")
+data=$(realpath "$2")
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+tmp=$(mktemp -d)
+pids=()
+bus_group=""
+
+cleanup() {
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+    done
+    # The bus starts the accessibility services itself; they share its process group.
+    [[ -z $bus_group ]] || kill -- "-$bus_group" 2>/dev/null || true
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        wait "${pids[i]}" 2>/dev/null || true
+    done
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+poll() {
+    local limit=$(($1 * 10))
+    shift
+    local i
+    for ((i = 0; i < limit; i++)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+mkdir -m 700 "$tmp/runtime"
+export XDG_RUNTIME_DIR=$tmp/runtime XDG_CONFIG_HOME=$tmp/config XDG_CACHE_HOME=$tmp/cache
+export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+pids+=($!)
+poll 20 test -s "$tmp/display" || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+DISPLAY=:$(head -n1 "$tmp/display")
+export DISPLAY
+
+# A session bus in a process group of its own (setsid keeps the process id, as a
+# background job is no group leader), so the services it starts end with it.
+setsid dbus-daemon --session --nofork --print-address=3 3>"$tmp/bus" >"$tmp/bus.log" 2>&1 &
+bus_group=$!
+poll 20 test -s "$tmp/bus" || fail "no D-Bus session bus: $(cat "$tmp/bus.log")"
+DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$tmp/bus")
+export DBUS_SESSION_BUS_ADDRESS
+
+# Qt joins the accessibility bus only once someone has started it: start it first.
+a11y_bus() {
+    timeout 5 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+        org.a11y.Bus.GetAddress 2>/dev/null | grep -q 'string "'
+}
+poll 20 a11y_bus || fail "the accessibility bus did not start: $(cat "$tmp/bus.log")"
+
+mkdir "$tmp/work"
+cp "$data"/{options.txt,readme.txt,armour.txt,shields.txt,weapons.txt} "$tmp/work/"
+(cd "$tmp/work" && exec "$app") >"$tmp/quillon.log" 2>&1 &
+pids+=($!)
+
+# The system Python: the accessibility bindings are a Debian package.
+timeout 60 /usr/bin/python3 "$here/a11y_check.py" 20 ||
+    fail "the accessibility check failed (program output: $(cat "$tmp/quillon.log"))"
