@@ -10,7 +10,10 @@
 #include "platform/widgets.h"
 #include "platform/window.h"
 
+#include <QApplication>
 #include <QListView>
+#include <QProxyStyle>
+#include <QStyleFactory>
 
 namespace quillon {
 
@@ -28,6 +31,20 @@ template <class T> T* make(QWidget* parent, const char* name, QRect geometry) {
 QFont smallFonts(int px) {
     return pixelFont(QStringLiteral("Small Fonts"), px);
 }
+
+// Styles that pop the list up over the box (Fusion among them) show every entry and
+// ignore the twelve-row limit; this one keeps the drop-down list. A style sheet would do
+// the same but drags the whole style-sheet engine into start-up.
+class DropDownStyle : public QProxyStyle {
+public:
+    DropDownStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 struct Key {
     SpeedButton* TfrmMain::*field;
@@ -208,9 +225,9 @@ void TfrmMain::buildControls() {
     itemModel_ = new ItemModel(items_, cbItems);
     cbItems->setModel(itemModel_);
     cbItems->setMaxVisibleItems(12);
-    // Styles that pop the list up over the box (Fusion among them) show every entry and
-    // ignore the twelve-row limit; a drop-down list keeps it.
-    cbItems->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    auto* dropDown = new DropDownStyle;
+    dropDown->setParent(this);
+    cbItems->setStyle(dropDown);
     if (auto* view = qobject_cast<QListView*>(cbItems->view()))
         view->setUniformItemSizes(true); // long lists open without measuring every row
     cbItems->setFocusPolicy(Qt::StrongFocus);

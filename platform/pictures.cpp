@@ -13,36 +13,42 @@
 namespace quillon::pictures {
 
 namespace {
-
-QPixmap load(const char* file) {
-    return QPixmap(QStringLiteral(":/pictures/") + QLatin1String(file));
-}
-
+// Compiled in and decoded straight from the arrays: reading them as files would make Qt
+// scan and load its image-format plugins at start-up.
+#include "platform/pictures/anvil.xpm"
+#include "platform/pictures/armour.xpm"
+#include "platform/pictures/close.xpm"
+#include "platform/pictures/icon.xpm"
+#include "platform/pictures/minus.xpm"
+#include "platform/pictures/options.xpm"
+#include "platform/pictures/plus.xpm"
+#include "platform/pictures/shield.xpm"
+#include "platform/pictures/weapon.xpm"
 } // namespace
 
 QPixmap icon() {
-    return load("icon.xpm");
+    return QPixmap(icon_xpm);
 }
 QPixmap options() {
-    return load("options.xpm");
+    return QPixmap(options_xpm);
 }
 QPixmap closeCross() {
-    return load("close.xpm");
+    return QPixmap(close_xpm);
 }
 QPixmap minus() {
-    return load("minus.xpm");
+    return QPixmap(minus_xpm);
 }
 QPixmap plus() {
-    return load("plus.xpm");
+    return QPixmap(plus_xpm);
 }
 QPixmap armour() {
-    return load("armour.xpm");
+    return QPixmap(armour_xpm);
 }
 QPixmap shield() {
-    return load("shield.xpm");
+    return QPixmap(shield_xpm);
 }
 QPixmap weapon() {
-    return load("weapon.xpm");
+    return QPixmap(weapon_xpm);
 }
 
 QPixmap logo() {
@@ -70,7 +76,7 @@ QPixmap logo() {
     p.drawText(QRect(9, 45, 180, 15), Qt::AlignLeft | Qt::AlignTop,
                QStringLiteral("Version ") + QStringLiteral(QUILLON_VERSION));
 
-    p.drawPixmap(199, 17, load("anvil.xpm"));
+    p.drawPixmap(199, 17, QPixmap(anvil_xpm));
     return picture;
 }
 

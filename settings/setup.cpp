@@ -187,7 +187,6 @@ void TfrmSetup::buildControls() {
 
     // About: nothing here takes the focus.
     Image1 = make<QLabel>(About, "Image1", {57, 24, 243, 61});
-    Image1->setPixmap(pictures::logo());
     Label11 = makeLabel(About, "Label11", {24, 196, 309, 29},
                         "Please email all comments, bug reports, suggestions for improvement etc. "
                         "to:");
@@ -206,6 +205,11 @@ void TfrmSetup::buildControls() {
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     PageControl1->setCurrentWidget(Help);
+    // The logo needs a serif face of its own; painting it waits until the page is opened.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (PageControl1->currentWidget() == About && Image1->pixmap().isNull())
+            Image1->setPixmap(pictures::logo());
+    });
 
     connect(btnOk, &QPushButton::clicked, this,
             [this] { guarded(this, [&] { btnOkClick(btnOk); }); });
