@@ -1,0 +1,32 @@
+# Shared by the end-to-end scripts; sourced after they set $tmp and the array pids.
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# poll SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds or time is up.
+poll() {
+    local limit=$(($1 * 10))
+    shift
+    local i
+    for ((i = 0; i < limit; i++)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# A private Xvfb on a free display (the server writes its number to the descriptor),
+# with Qt on xcb at scale 1 and its runtime, configuration and cache folders in $tmp.
+start_x_server() {
+    mkdir -m 700 "$tmp/runtime"
+    export XDG_RUNTIME_DIR=$tmp/runtime XDG_CONFIG_HOME=$tmp/config XDG_CACHE_HOME=$tmp/cache
+    export QT_QPA_PLATFORM=xcb
+    unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+    pids+=($!)
+    poll 20 test -s "$tmp/display" || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+    DISPLAY=:$(head -n1 "$tmp/display")
+    export DISPLAY
+}
