@@ -3,6 +3,8 @@
 #include "app/main.h"
 #include "platform/speedbutton.h"
 
+#include "bench/ratios.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -142,45 +144,15 @@ void bareReadBench(benchmark::State& state) {
 }
 BENCHMARK(bareReadBench)->Name("bareRead")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Shows the usual table and keeps each benchmark's real time per iteration for the ratios.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                times_[run.run_name.str()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double realTime(const std::string& name) const {
-        const auto it = times_.find(name);
-        return it == times_.end() ? 0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    const int status = quillon::bench::runWithRatios(
+        argc, argv, {{"loadItems", "QStringListModel"}, {"pick", "bareRead"}},
+        quillon::bench::Clock::Real);
     theFixture.reset();
-
-    const auto ratio = [&](const char* name, const char* baseline) {
-        const auto timed = [](const char* n) { return std::string(n) + "/real_time"; };
-        const double a = reporter.realTime(timed(name)), b = reporter.realTime(timed(baseline));
-        if (a > 0 && b > 0)
-            std::printf("%s / %s: %.2fx\n", name, baseline, a / b);
-    };
-    ratio("loadItems", "QStringListModel");
-    ratio("pick", "bareRead");
-    return 0;
+    return status;
 }

@@ -1,5 +1,7 @@
 #include "app/numbers.h"
 
+#include "bench/ratios.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -57,56 +59,10 @@ void strtoldBench(benchmark::State& state) {
 }
 BENCHMARK(strtoldBench)->Name("strtold");
 
-// Shows the usual table and keeps each benchmark's CPU time per iteration for the ratios:
-// the mean over repetitions when there are some, else the one run.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            if (run.error_occurred)
-                continue;
-            if (run.run_type == Run::RT_Iteration) {
-                iterationTimes[run.run_name.str()].push_back(run.GetAdjustedCPUTime());
-            } else if (run.aggregate_name == "mean") {
-                meanTimes[run.run_name.str()] = run.GetAdjustedCPUTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    double cpuTime(const std::string& name) const {
-        if (const auto mean = meanTimes.find(name); mean != meanTimes.end())
-            return mean->second;
-        const auto times = iterationTimes.find(name);
-        if (times == iterationTimes.end() || times->second.empty())
-            return 0;
-        double sum = 0;
-        for (const double t : times->second)
-            sum += t;
-        return sum / times->second.size();
-    }
-
-private:
-    std::map<std::string, std::vector<double>> iterationTimes;
-    std::map<std::string, double> meanTimes;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const auto ratio = [&](const char* name, const char* baseline) {
-        const double a = reporter.cpuTime(name), b = reporter.cpuTime(baseline);
-        if (a > 0 && b > 0)
-            std::printf("%s / %s: %.2fx\n", name, baseline, a / b);
-    };
-    ratio("formatResult", "snprintf");
-    ratio("readDisplay", "strtold");
-    return 0;
+    return quillon::bench::runWithRatios(argc, argv,
+                                         {{"formatResult", "snprintf"}, {"readDisplay", "strtold"}},
+                                         quillon::bench::Clock::Cpu);
 }
