@@ -13,6 +13,8 @@ namespace quillon {
 void createForms() {
     setApplicationTitle(QStringLiteral("Quillon"));
     QApplication::setApplicationName(QStringLiteral("Quillon"));
+    // Lets the desktop match the window to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillon"));
     QApplication::setWindowIcon(pictures::icon());
     loadClassicFaces();
     frmMain = new TfrmMain;

@@ -14,6 +14,7 @@ packages=(
     xvfb xauth x11-utils imagemagick  # a virtual display and screenshots where no display is
     openbox xdotool                 # a window manager and synthetic input for the end-to-end tests
     dbus at-spi2-core python3-pyatspi  # the accessibility check: a session bus, AT-SPI and its bindings
+    dpkg-dev desktop-file-utils     # the Debian package (dpkg-shlibdeps) and the desktop entry check
 )
 
 missing=()
