@@ -6,14 +6,14 @@
 namespace quillon {
 
 namespace {
-// Top and left edges in one colour, bottom and right in another.
+// Top and left edges in one colour, bottom and right in another. Each edge is filled as
+// a one-pixel rectangle rather than stroked as a line: on a scaled screen a line is
+// centred on the pixel's middle and lands half a pixel off, leaving edges thin or lost.
 QRect frame(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
-    p.setPen(topLeft);
-    p.drawLine(r.left(), r.top(), r.right() - 1, r.top());
-    p.drawLine(r.left(), r.top(), r.left(), r.bottom() - 1);
-    p.setPen(bottomRight);
-    p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
-    p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+    p.fillRect(QRect(r.left(), r.top(), r.width() - 1, 1), topLeft);
+    p.fillRect(QRect(r.left(), r.top(), 1, r.height() - 1), topLeft);
+    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), bottomRight);
+    p.fillRect(QRect(r.right(), r.top(), 1, r.height()), bottomRight);
     return r.adjusted(1, 1, -1, -1);
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/pictures.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 namespace quillon {
 
@@ -21,6 +22,21 @@ void SpeedButton::setMargin(int margin, Layout layout) {
     margin_ = margin;
     layout_ = layout;
     update();
+}
+
+QPointF SpeedButton::scaledCaptionOrigin(const QRect& box) const {
+    const QFontMetricsF metrics(font());
+    const qreal baseline =
+        box.top() +
+        qRound((box.height() - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent());
+    QPainterPath ink;
+    ink.addText(0, 0, font(), text());
+    const qreal inkTop = ink.boundingRect().top();
+    // Glyphs are set on whole device rows, counted from the window's top.
+    const qreal dpr = devicePixelRatioF();
+    const int windowTop = mapTo(window(), QPoint()).y();
+    const qreal deviceBaseline = qRound((windowTop + qRound(baseline + inkTop) - inkTop) * dpr);
+    return {qreal(box.left()), deviceBaseline / dpr - windowTop};
 }
 
 void SpeedButton::paintEvent(QPaintEvent*) {
@@ -44,7 +60,11 @@ void SpeedButton::paintEvent(QPaintEvent*) {
     if (glyph_.isNull()) {
         p.setFont(font());
         p.setPen(pal.color(QPalette::ButtonText));
-        p.drawText(QRect(at, content), Qt::AlignLeft | Qt::AlignVCenter, text());
+        const QRect box(at, content);
+        if (devicePixelRatioF() == 1.0)
+            p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text());
+        else
+            p.drawText(scaledCaptionOrigin(box), text());
     } else {
         p.drawPixmap(at, glyph_);
     }

@@ -27,6 +27,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // At 1x hinting puts a caption's ink on whole pixels. A scaled screen draws it
+    // without hinting, which can leave a thin stroke such as the minimise button's "-"
+    // half a pixel lower; there the baseline goes on the device row that puts the top
+    // of the ink on the pixel row it takes at 1x.
+    QPointF scaledCaptionOrigin(const QRect& box) const;
+
     QPixmap glyph_;
     int margin_ = -1;
     Layout layout_ = Layout::Left;

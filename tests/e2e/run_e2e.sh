@@ -447,6 +447,19 @@ restored() {
         [[ "$(xprop -id "$wid" _NET_WM_STATE)" != *_NET_WM_STATE_HIDDEN* ]]
 }
 
+# minimise_restore: the title-bar minimise button, then back as a taskbar brings it:
+# asking the window manager to activate the window, once more if it is slow.
+minimise_restore() {
+    click 84 9 # btnMinimize: Panel2 (2,2) + Panel3 (72,0) + (5,2), 10 x 10
+    poll 10 iconic || fail "the minimise button did not iconify the window"
+    local _
+    for _ in 1 2; do
+        timeout 10 xdotool windowactivate "$wid" >/dev/null 2>&1 || true
+        poll 5 restored && return 0
+    done
+    fail "the window did not come back from the taskbar"
+}
+
 step "minimise and restore"
 prepare minimise
 launch
@@ -456,14 +469,7 @@ read -r x y _ _ < <(geometry "$wid")
 click 48 93 # btnHideShow: fold first
 expect_geometry "$x $y 104 106" "folding"
 above || fail "Ontop=1 but not above others"
-click 84 9 # btnMinimize: Panel2 (2,2) + Panel3 (72,0) + (5,2), 10 x 10
-poll 10 iconic || fail "the minimise button did not iconify the window"
-# As a taskbar does: ask the window manager to activate it, once more if it is slow.
-for attempt in 1 2; do
-    timeout 10 xdotool windowactivate "$wid" >/dev/null 2>&1 || true
-    poll 5 restored && break
-    ((attempt < 2)) || fail "the window did not come back from the taskbar"
-done
+minimise_restore
 expect_geometry "$x $y 104 106" "restoring"
 poll 10 above || fail "restoring dropped stay-on-top"
 click 48 93
@@ -472,7 +478,97 @@ click 95 9
 wait_exit 10
 ((status == 0)) || fail "closing ended with status $status"
 
-# --- 6. twice the size ----------------------------------------------------------------
+# --- 6. item prices ------------------------------------------------------------------
+# Short lists and plain ingot values, so that each price is known; each is typed into the
+# display first and grabbed as its reference. Window coordinates: pnlSmith is at 3,104;
+# its buttons are 30 wide at lefts 4, 34 and 64, the kinds at top 5 and 17 high, the
+# qualities at top 45 and 15 high; cbItems is at 4,24, 90 x 19.
+
+# reference NUMBER: types the number into the cleared display one digit at a time, keeps
+# the grab in $tmp/price-NUMBER.rgb and clears the display again.
+reference() {
+    local i shown=$tmp/zero.rgb
+    for ((i = 1; i <= ${#1}; i++)); do
+        xdotool type "${1:i-1:1}"
+        wait_change "$shown" "$tmp/price-$1.rgb" "typing $1"
+        cp "$tmp/price-$1.rgb" "$tmp/typed.rgb"
+        shown=$tmp/typed.rgb
+    done
+    xdotool key BackSpace
+    expect_display "$tmp/zero.rgb" "Backspace did not bring back 0 after typing $1"
+}
+
+# The open list of cbItems: the program's other visible window.
+item_list() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+        [[ $w == "$wid" ]] || { echo "$w" && return 0; }
+    done
+    return 1
+}
+# pick ROW ROWS: opens cbItems with a click and clicks that row of its list of ROWS rows.
+pick() {
+    local list="" lx ly lw lh
+    click 52 137
+    poll 10 eval 'list=$(item_list)' || fail "clicking cbItems opened no list"
+    read -r lx ly lw lh < <(geometry "$list")
+    xdotool mousemove $((lx + lw / 2)) $((ly + lh * (2 * $1 + 1) / (2 * $2))) click 1
+    poll 10 eval '! item_list >/dev/null' || fail "picking row $1 left the list open"
+}
+
+grab_items() { import -window "$wid" -crop 90x19+7+128 +repage "rgb:$1" 2>/dev/null; }
+# items_settled FILE: two grabs of cbItems agree; the second is kept.
+items_settled() { grab_items "$tmp/i1.rgb" && sleep 0.1 && grab_items "$1" && same "$tmp/i1.rgb" "$1"; }
+items_show() { grab_items "$tmp/c.rgb" && same "$tmp/c.rgb" "$1"; }
+
+step "item prices"
+prepare prices options.txt readme.txt
+printf 'Armour\r\nhelm=3\r\nmail=7\r\n' >"$dir/armour.txt"
+printf 'Shields\r\nbuckler=5\r\ntarge=9\r\n' >"$dir/shields.txt"
+set_option ReverseList 0
+set_option ARHQ 11
+set_option ARLQ 6
+set_option SHLQ 9
+launch
+find_main
+poll 10 frame_extents || fail "the window manager did not manage the window"
+click 50 25 # the display takes the keyboard focus
+focus_on "$wid"
+pointer_to_desktop
+poll 10 settled "$tmp/zero.rgb" || fail "the display never settled"
+for price in 33 42 18 45 81; do reference "$price"; done
+
+click 22 156 # btnHQ
+pick 1 3
+expect_display "$tmp/price-33.rgb" "helm (3) at ARHQ=11 does not show 33"
+# Pricing hands the focus back to the display; Tab gives it to cbItems alone.
+click 82 156 # btnLQ
+focus_on "$wid"
+xdotool key Tab Down
+expect_display "$tmp/price-42.rgb" "Down to mail (7) at ARLQ=6 does not show 42"
+# helm again, now at low quality
+xdotool key Tab Up
+expect_display "$tmp/price-18.rgb" "Up to helm (3) at ARLQ=6 does not show 18"
+
+# The same row of the shields list is another item.
+click 52 117 # btnShield
+pick 1 3
+expect_display "$tmp/price-45.rgb" "buckler (5) at SHLQ=9 does not show 45"
+
+# Minimised and back, the box still shows buckler, and the row below it is targe.
+pointer_to_desktop
+poll 10 items_settled "$tmp/items.rgb" || fail "cbItems never settled"
+read -r x y _ _ < <(geometry "$wid")
+minimise_restore
+expect_geometry "$x $y 104 171" "restoring"
+poll 10 items_show "$tmp/items.rgb" || fail "cbItems shows another entry after the restore"
+pick 2 3
+expect_display "$tmp/price-81.rgb" "targe (9) at SHLQ=9 does not show 81 after the restore"
+click 95 9
+wait_exit 10
+((status == 0)) || fail "closing ended with status $status"
+
+# --- 7. twice the size ----------------------------------------------------------------
 step "scale factor 2"
 prepare scaled
 launch QT_SCALE_FACTOR=2
