@@ -9,5 +9,8 @@ out=$root/build-package
 cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
     -DQUILLON_BUILD_TESTS=OFF -DQUILLON_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$out" -j "$(nproc)" >/dev/null
-(cd "$out" && cpack -G DEB >/dev/null)
+(cd "$out" && cpack -G DEB >"$out/cpack.log" 2>&1) || {
+    cat "$out/cpack.log" >&2
+    exit 1
+}
 ls "$out"/quillon_*.deb
