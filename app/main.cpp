@@ -4,6 +4,7 @@
 
 #include "platform/errorbox.h"
 #include "platform/panel.h"
+#include "platform/separator.h"
 #include "platform/speedbutton.h"
 #include "platform/widgets.h"
 #include "platform/window.h"
@@ -11,7 +12,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLocale>
 
 namespace quillon {
 
@@ -311,9 +311,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmMain::readSeparator() {
-    const QString point = QLocale::system().decimalPoint();
-    const bool single = point.size() == 1 && point[0].unicode() < 0x80;
-    calc_.setSeparator(single ? point[0].toLatin1() : '.');
+    calc_.setSeparator(systemDecimalSeparator());
 }
 
 void TfrmMain::changeEvent(QEvent* event) {

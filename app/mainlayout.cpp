@@ -21,13 +21,6 @@ namespace {
 constexpr int kWidth = 104;
 constexpr int kHeight = 171;
 
-template <class T> T* make(QWidget* parent, const char* name, QRect geometry) {
-    auto* control = new T(parent);
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(geometry);
-    return control;
-}
-
 QFont smallFonts(int px) {
     return pixelFont(QStringLiteral("Small Fonts"), px);
 }
@@ -137,15 +130,15 @@ void TfrmMain::buildControls() {
     setHintsShown(this, false);
     resize(kWidth, kHeight);
 
-    Panel4 = make<Panel>(this, "Panel4", {0, 0, kWidth, kHeight});
+    Panel4 = makeControl<Panel>(this, "Panel4", {0, 0, kWidth, kHeight});
     Panel4->setBevels(Bevel::Raised, Bevel::None, 1);
 
-    Panel2 = make<Panel>(Panel4, "Panel2", {2, 2, 100, 13});
+    Panel2 = makeControl<Panel>(Panel4, "Panel2", {2, 2, 100, 13});
     Panel2->setFillRole(QPalette::Highlight);
-    Panel3 = make<Panel>(Panel2, "Panel3", {72, 0, 28, 13});
+    Panel3 = makeControl<Panel>(Panel2, "Panel3", {72, 0, 28, 13});
     Panel3->setFillRole(QPalette::Highlight);
 
-    lblTitle = make<PressLabel>(Panel2, "lblTitle", {12, 1, 0, 11});
+    lblTitle = makeControl<PressLabel>(Panel2, "lblTitle", {12, 1, 0, 11});
     lblTitle->setText(QStringLiteral("Quillon"));
     lblTitle->setFont(smallFonts(9));
     {
@@ -155,26 +148,26 @@ void TfrmMain::buildControls() {
     }
     lblTitle->resize(lblTitle->sizeHint().width(), 11);
 
-    Image1 = make<ImageControl>(Panel2, "Image1", {0, 0, 10, 13});
+    Image1 = makeControl<ImageControl>(Panel2, "Image1", {0, 0, 10, 13});
     Image1->setPixmap(pictures::transparentGlyph(pictures::options()));
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setToolTip(QStringLiteral("Show options"));
 
-    btnMinimize = make<SpeedButton>(Panel3, "btnMinimize", {5, 2, 10, 10});
+    btnMinimize = makeControl<SpeedButton>(Panel3, "btnMinimize", {5, 2, 10, 10});
     btnMinimize->setText(QStringLiteral("-"));
     btnMinimize->setFont(pixelFont(QStringLiteral("Arial"), 15));
     btnMinimize->setMargin(1);
     btnMinimize->setToolTip(QStringLiteral("Minimize"));
-    btnClose = make<SpeedButton>(Panel3, "btnClose", {16, 2, 10, 10});
+    btnClose = makeControl<SpeedButton>(Panel3, "btnClose", {16, 2, 10, 10});
     btnClose->setGlyph(pictures::closeCross());
     btnClose->setMargin(1, SpeedButton::Layout::Bottom);
     btnClose->setToolTip(QStringLiteral("Close Quillon"));
 
-    Panel5 = make<Panel>(Panel4, "Panel5", {2, 15, 100, 154});
+    Panel5 = makeControl<Panel>(Panel4, "Panel5", {2, 15, 100, 154});
     Panel5->setBevels(Bevel::None, Bevel::Lowered);
 
     for (const Key& key : kKeys) {
-        SpeedButton* button = make<SpeedButton>(Panel5, key.name, key.geometry);
+        SpeedButton* button = makeControl<SpeedButton>(Panel5, key.name, key.geometry);
         if (*key.caption)
             button->setText(QString::fromLatin1(key.caption));
         if (key.fontPx)
@@ -187,16 +180,16 @@ void TfrmMain::buildControls() {
     btnSubtract->setGlyph(pictures::minus());
     btnAdd->setGlyph(pictures::plus());
 
-    pnlDisplay = make<Panel>(Panel5, "pnlDisplay", {3, 2, 94, 18});
+    pnlDisplay = makeControl<Panel>(Panel5, "pnlDisplay", {3, 2, 94, 18});
     pnlDisplay->setFillRole(QPalette::Base);
     pnlDisplay->setSunkenBorder(true);
     pnlDisplay->setFocusPolicy(Qt::ClickFocus);
-    lblBox = make<QLabel>(pnlDisplay, "lblBox", {3, 3, 84, 12});
+    lblBox = makeControl<QLabel>(pnlDisplay, "lblBox", {3, 3, 84, 12});
     lblBox->setTextFormat(Qt::PlainText);
     lblBox->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblBox->setText(QStringLiteral("0"));
 
-    pnlSmith = make<Panel>(Panel5, "pnlSmith", {1, 89, 98, 64});
+    pnlSmith = makeControl<Panel>(Panel5, "pnlSmith", {1, 89, 98, 64});
     pnlSmith->setBevels(Bevel::Lowered, Bevel::None);
     pnlSmith->setCaption(QStringLiteral("pnlSmith"));
 
@@ -205,7 +198,7 @@ void TfrmMain::buildControls() {
     for (const auto& [group, buttons] :
          {std::pair{kindGroup, &kKinds}, {qualityGroup, &kQualities}}) {
         for (const GroupButton& row : *buttons) {
-            SpeedButton* button = make<SpeedButton>(pnlSmith, row.name, row.geometry);
+            SpeedButton* button = makeControl<SpeedButton>(pnlSmith, row.name, row.geometry);
             button->setCheckable(true);
             if (row.glyph)
                 button->setGlyph(row.glyph());
@@ -220,7 +213,7 @@ void TfrmMain::buildControls() {
     btnArmour->setChecked(true);
     btnMQ->setChecked(true);
 
-    cbItems = make<QComboBox>(pnlSmith, "cbItems", {4, 24, 90, 19});
+    cbItems = makeControl<QComboBox>(pnlSmith, "cbItems", {4, 24, 90, 19});
     cbItems->setFont(smallFonts(9));
     itemModel_ = new ItemModel(items_, cbItems);
     cbItems->setModel(itemModel_);

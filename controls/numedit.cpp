@@ -1,10 +1,10 @@
 #include "controls/numedit.h"
 
 #include "controls/numbercheck.h"
+#include "platform/separator.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QLocale>
 
 namespace quillon {
 
@@ -28,15 +28,9 @@ bool isCharacterKey(const QKeyEvent* event) {
     return !event->text().isEmpty();
 }
 
-char systemSeparator() {
-    const QString point = QLocale::system().decimalPoint();
-    const bool single = point.size() == 1 && point[0].unicode() < 0x80;
-    return single ? point[0].toLatin1() : '.';
-}
-
 } // namespace
 
-TNumEdit::TNumEdit(QWidget* parent) : QLineEdit(parent), separator_(systemSeparator()) {
+TNumEdit::TNumEdit(QWidget* parent) : QLineEdit(parent), separator_(systemDecimalSeparator()) {
     // textChanged fires for every real change, typed or set, and never for an equal text.
     connect(this, &QLineEdit::textChanged, this, &TNumEdit::checkText);
     setText(QString());

@@ -156,11 +156,12 @@ void UpDown::paintEvent(QPaintEvent*) {
         // A small solid triangle, 5 wide and 3 high, centred and nudged when down.
         const int cx = r.left() + (r.width() - 1) / 2 + (down ? 1 : 0);
         const int cy = r.top() + (r.height() - 3) / 2 + (down ? 1 : 0);
-        p.setPen(isEnabled() ? pal.color(QPalette::ButtonText)
-                             : pal.color(QPalette::Disabled, QPalette::ButtonText));
+        const QColor ink = isEnabled() ? pal.color(QPalette::ButtonText)
+                                       : pal.color(QPalette::Disabled, QPalette::ButtonText);
+        // Filled rows, not stroked lines, which a scaled screen would set half a pixel off.
         for (int row = 0; row < 3; ++row) {
             const int y = arrow == Arrow::Up ? cy + row : cy + 2 - row;
-            p.drawLine(cx - row, y, cx + row, y);
+            p.fillRect(QRect(cx - row, y, 2 * row + 1, 1), ink);
         }
     }
 }

@@ -1,8 +1,17 @@
 #pragma once
 
 #include <QLabel>
+#include <QRect>
 
 namespace quillon {
+
+// A control of a designed window: named for lookups by name, at its designed place.
+template <class T> T* makeControl(QWidget* parent, const char* name, QRect geometry) {
+    auto* control = new T(parent);
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(geometry);
+    return control;
+}
 
 // A label that reports a mouse button going down on it.
 class PressLabel : public QLabel {

@@ -7,6 +7,7 @@
 #include "platform/pictures.h"
 #include "platform/updown.h"
 #include "platform/urllabel.h"
+#include "platform/widgets.h"
 #include "platform/window.h"
 #include "settings/error.h"
 #include "settings/stringlist.h"
@@ -68,13 +69,6 @@ const std::string& helpPath() {
     return path;
 }
 
-template <class T> T* make(QWidget* parent, const char* name, QRect geometry) {
-    auto* control = new T(parent);
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(geometry);
-    return control;
-}
-
 QWidget* makePage(QTabWidget* pages, const char* name, const char* caption) {
     auto* page = new QWidget;
     page->setObjectName(QString::fromLatin1(name));
@@ -83,7 +77,7 @@ QWidget* makePage(QTabWidget* pages, const char* name, const char* caption) {
 }
 
 QLabel* makeLabel(QWidget* parent, const char* name, QRect geometry, const char* caption) {
-    auto* label = make<QLabel>(parent, name, geometry);
+    auto* label = makeControl<QLabel>(parent, name, geometry);
     label->setText(QString::fromLatin1(caption));
     return label;
 }
@@ -110,20 +104,20 @@ void TfrmSetup::buildControls() {
     setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
     setFixedSize(383, 374);
 
-    btnOk = make<QPushButton>(this, "btnOk", {114, 328, 75, 25});
+    btnOk = makeControl<QPushButton>(this, "btnOk", {114, 328, 75, 25});
     btnOk->setText(QStringLiteral("&Ok"));
     btnOk->setDefault(true);
-    btnCancel = make<QPushButton>(this, "btnCancel", {194, 328, 75, 25});
+    btnCancel = makeControl<QPushButton>(this, "btnCancel", {194, 328, 75, 25});
     btnCancel->setText(QStringLiteral("&Cancel"));
     btnCancel->setAutoDefault(false);
-    PageControl1 = make<QTabWidget>(this, "PageControl1", {9, 12, 365, 297});
+    PageControl1 = makeControl<QTabWidget>(this, "PageControl1", {9, 12, 365, 297});
     Ingots = makePage(PageControl1, "Ingots", "Ingots");
     Preferences = makePage(PageControl1, "Preferences", "Preferences");
     Help = makePage(PageControl1, "Help", "Help");
     About = makePage(PageControl1, "About", "About");
 
     // Ingots.
-    GroupBox1 = make<QGroupBox>(Ingots, "GroupBox1", {12, 16, 333, 133});
+    GroupBox1 = makeControl<QGroupBox>(Ingots, "GroupBox1", {12, 16, 333, 133});
     GroupBox1->setTitle(QStringLiteral("Ingot Values"));
     makeLabel(GroupBox1, "Label4", {75, 20, 57, 13}, "High Quality");
     makeLabel(GroupBox1, "Label5", {153, 20, 72, 13}, "Medium Quality");
@@ -132,9 +126,10 @@ void TfrmSetup::buildControls() {
     makeLabel(GroupBox1, "Label2", {23, 72, 34, 13}, "Shields");
     makeLabel(GroupBox1, "Label3", {11, 100, 46, 13}, "Weapons");
     for (const IngotField& f : kIngotFields) {
-        TNumEdit* field = make<TNumEdit>(GroupBox1, f.name, {f.at, QSize(30, 21)});
+        TNumEdit* field = makeControl<TNumEdit>(GroupBox1, f.name, {f.at, QSize(30, 21)});
         field->setText(text(f.designed));
-        UpDown* spin = make<UpDown>(GroupBox1, f.spinName, {f.at + QPoint(30, 0), QSize(15, 21)});
+        UpDown* spin =
+            makeControl<UpDown>(GroupBox1, f.spinName, {f.at + QPoint(30, 0), QSize(15, 21)});
         spin->setRange(0, 100);
         spin->setPosition(f.designed);
         spin->setAssociate(field);
@@ -148,51 +143,51 @@ void TfrmSetup::buildControls() {
                        "default values)");
     Label7->setWordWrap(true);
     Label7->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    btnDefaultIngots = make<QPushButton>(Ingots, "btnDefaultIngots", {129, 228, 100, 25});
+    btnDefaultIngots = makeControl<QPushButton>(Ingots, "btnDefaultIngots", {129, 228, 100, 25});
     btnDefaultIngots->setText(QStringLiteral("Restore &Defaults"));
     btnDefaultIngots->setAutoDefault(false);
 
     // Preferences.
-    GroupBox2 = make<QGroupBox>(Preferences, "GroupBox2", {12, 16, 181, 117});
+    GroupBox2 = makeControl<QGroupBox>(Preferences, "GroupBox2", {12, 16, 181, 117});
     GroupBox2->setTitle(QStringLiteral("General"));
-    cbOnTop = make<QCheckBox>(GroupBox2, "cbOnTop", {20, 24, 129, 17});
+    cbOnTop = makeControl<QCheckBox>(GroupBox2, "cbOnTop", {20, 24, 129, 17});
     cbOnTop->setText(QStringLiteral("Keep Quillon on top"));
     cbOnTop->setChecked(true);
-    cbHints = make<QCheckBox>(GroupBox2, "cbHints", {20, 44, 133, 17});
+    cbHints = makeControl<QCheckBox>(GroupBox2, "cbHints", {20, 44, 133, 17});
     cbHints->setText(QStringLiteral("Show hints"));
-    cbKeyIn = make<QCheckBox>(GroupBox2, "cbKeyIn", {20, 64, 133, 17});
+    cbKeyIn = makeControl<QCheckBox>(GroupBox2, "cbKeyIn", {20, 64, 133, 17});
     cbKeyIn->setText(QStringLiteral("Enable keyboard input"));
     cbKeyIn->setChecked(true);
-    cbDifficultFirst = make<QCheckBox>(GroupBox2, "cbDifficultFirst", {20, 84, 133, 17});
+    cbDifficultFirst = makeControl<QCheckBox>(GroupBox2, "cbDifficultFirst", {20, 84, 133, 17});
     cbDifficultFirst->setText(QStringLiteral("Difficult items first"));
     cbDifficultFirst->setChecked(true);
-    btnDefaultPrefs = make<QPushButton>(Preferences, "btnDefaultPrefs", {129, 228, 100, 25});
+    btnDefaultPrefs = makeControl<QPushButton>(Preferences, "btnDefaultPrefs", {129, 228, 100, 25});
     btnDefaultPrefs->setText(QStringLiteral("Restore &Defaults"));
     btnDefaultPrefs->setAutoDefault(false);
-    rgQuality = make<QGroupBox>(Preferences, "rgQuality", {208, 16, 137, 117});
+    rgQuality = makeControl<QGroupBox>(Preferences, "rgQuality", {208, 16, 137, 117});
     rgQuality->setTitle(QStringLiteral("Default quality"));
     auto* qualityGroup = new QButtonGroup(rgQuality);
     const char* const qualities[] = {"High", "Medium", "Low"};
     for (int i = 0; i < 3; ++i) {
         // The items share the group's height below its caption evenly.
-        quality_[i] = make<QRadioButton>(rgQuality, qualities[i], {8, 20 + i * 31, 121, 17});
+        quality_[i] = makeControl<QRadioButton>(rgQuality, qualities[i], {8, 20 + i * 31, 121, 17});
         quality_[i]->setText(QString::fromLatin1(qualities[i]));
         qualityGroup->addButton(quality_[i], i);
     }
     setQualityIndex(1);
 
     // Help.
-    AutoFile1 = make<TAutoFile>(Help, "AutoFile1", {16, 16, 325, 233});
+    AutoFile1 = makeControl<TAutoFile>(Help, "AutoFile1", {16, 16, 325, 233});
     AutoFile1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     // About: nothing here takes the focus.
-    Image1 = make<QLabel>(About, "Image1", {57, 24, 243, 61});
+    Image1 = makeControl<QLabel>(About, "Image1", {57, 24, 243, 61});
     Label11 = makeLabel(About, "Label11", {24, 196, 309, 29},
                         "Please email all comments, bug reports, suggestions for improvement etc. "
                         "to:");
     Label11->setWordWrap(true);
     Label11->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    URLLabel1 = make<URLLabel>(About, "URLLabel1", {117, 228, 122, 13});
+    URLLabel1 = makeControl<URLLabel>(About, "URLLabel1", {117, 228, 122, 13});
     URLLabel1->setText(QStringLiteral(QUILLON_MAIL_ADDRESS));
     URLLabel1->adjustSize();
 
@@ -211,14 +206,14 @@ void TfrmSetup::buildControls() {
             Image1->setPixmap(pictures::logo());
     });
 
-    connect(btnOk, &QPushButton::clicked, this,
-            [this] { guarded(this, [&] { btnOkClick(btnOk); }); });
-    connect(btnCancel, &QPushButton::clicked, this,
-            [this] { guarded(this, [&] { btnCancelClick(btnCancel); }); });
-    connect(btnDefaultIngots, &QPushButton::clicked, this,
-            [this] { guarded(this, [&] { btnDefaultIngotsClick(btnDefaultIngots); }); });
-    connect(btnDefaultPrefs, &QPushButton::clicked, this,
-            [this] { guarded(this, [&] { btnDefaultPrefsClick(btnDefaultPrefs); }); });
+    const auto bindClick = [this](QPushButton* button, void (TfrmSetup::*handler)(QObject*)) {
+        connect(button, &QPushButton::clicked, this,
+                [this, button, handler] { guarded(this, [&] { (this->*handler)(button); }); });
+    };
+    bindClick(btnOk, &TfrmSetup::btnOkClick);
+    bindClick(btnCancel, &TfrmSetup::btnCancelClick);
+    bindClick(btnDefaultIngots, &TfrmSetup::btnDefaultIngotsClick);
+    bindClick(btnDefaultPrefs, &TfrmSetup::btnDefaultPrefsClick);
 }
 
 void TfrmSetup::loadHelp() {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -356,35 +357,38 @@ TEST(OptionsSave, LockedFileOrFolderIsRefused) {
     }
 }
 
-TEST(OptionsSave, ReadOnlyFilesystemIsRefused) {
-    if (!isRoot())
-        GTEST_SKIP() << "mounting a small disk needs root";
+// A fresh working folder with a small disk mounted in it and made current.
+class OptionsSaveOnSmallDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!isRoot())
+            GTEST_SKIP() << "mounting a small disk needs root";
+        disk.emplace(dir.path("disk"));
+        if (!disk->mounted())
+            GTEST_SKIP() << "cannot mount tmpfs here";
+    }
+
     WorkDir dir;
-    const SmallDisk disk(dir.path("disk"));
-    if (!disk.mounted())
-        GTEST_SKIP() << "cannot mount tmpfs here";
+    std::optional<SmallDisk> disk; // unmounted before the folder goes
+};
+
+TEST_F(OptionsSaveOnSmallDisk, ReadOnlyFilesystemIsRefused) {
     writeHere("options.txt", oldText);
     writeOption("ARHQ", 20);
     EXPECT_EQ(readHere("options.txt"), "; options\r\nARHQ=20\r\nHints=1\r\n");
 
-    ASSERT_TRUE(disk.makeReadOnly());
+    ASSERT_TRUE(disk->makeReadOnly());
     expectSaveRefused(createError());
 }
 
-TEST(OptionsSave, FullDiskKeepsTheOldFile) {
-    if (!isRoot())
-        GTEST_SKIP() << "mounting a small disk needs root";
-    WorkDir dir;
-    const SmallDisk disk(dir.path("disk"));
-    if (!disk.mounted())
-        GTEST_SKIP() << "cannot mount tmpfs here";
+TEST_F(OptionsSaveOnSmallDisk, FullDiskKeepsTheOldFile) {
     // LF terminators becoming CR LF grow the file past the pages it holds now, so even a
     // save that reused the old file's space would run out of room.
     std::string old = "ARHQ=18\n";
     for (int i = 0; i < 3000; ++i)
         old += "#\n";
     writeHere("options.txt", old);
-    ASSERT_TRUE(disk.fill());
+    ASSERT_TRUE(disk->fill());
     expectSaveRefused("Stream write error");
 
     // Nothing was left taking up the space: with room again the same save goes through.

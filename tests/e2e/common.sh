@@ -1,5 +1,19 @@
 # Shared by the end-to-end scripts; sourced after they set $tmp and the array pids.
 
+# kill_started, reap_started: end everything in pids, newest first, then wait for it.
+kill_started() {
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+    done
+}
+reap_started() {
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        wait "${pids[i]}" 2>/dev/null || true
+    done
+}
+
 fail() {
     echo "FAIL: $*" >&2
     exit 1

@@ -13,15 +13,10 @@ pids=()
 bus_group=""
 
 cleanup() {
-    local i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-    done
+    kill_started
     # The bus starts the accessibility services itself; they share its process group.
     [[ -z $bus_group ]] || kill -- "-$bus_group" 2>/dev/null || true
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        wait "${pids[i]}" 2>/dev/null || true
-    done
+    reap_started
     rm -rf "$tmp"
 }
 trap cleanup EXIT

@@ -15,13 +15,8 @@ tmp=$(mktemp -d)
 pids=() # everything started here, killed newest first on the way out
 
 cleanup() {
-    local i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-    done
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        wait "${pids[i]}" 2>/dev/null || true
-    done
+    kill_started
+    reap_started
     rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -317,12 +312,18 @@ press_return_on() {
     xdotool key Return
 }
 
+# wait_box CAPTION: waits for a mapped window with exactly that caption; sets box.
+wait_box() {
+    local caption=$1
+    box=""
+    poll 10 eval 'box=$(visible_windows "^$caption\$" | head -n1); [[ -n $box ]]' ||
+        fail "no box captioned $caption"
+}
+
 step "missing readme.txt"
 prepare noreadme options.txt armour.txt shields.txt weapons.txt
 launch
-box=""
-poll 10 eval 'box=$(visible_windows "^Application Error$" | head -n1); [[ -n $box ]]' ||
-    fail "no Application Error box"
+wait_box "Application Error"
 [[ -z "$(visible_windows '^Quillon$')" ]] || fail "a Quillon window is shown beside the fatal box"
 press_return_on "$box"
 wait_exit 10
@@ -331,9 +332,7 @@ wait_exit 10
 step "missing options.txt"
 prepare nooptions readme.txt armour.txt shields.txt weapons.txt
 launch
-box=""
-poll 10 eval 'box=$(visible_windows "^Quillon$" | head -n1); [[ -n $box ]]' ||
-    fail "no box captioned Quillon"
+wait_box Quillon
 read -r _ _ bw bh < <(geometry "$box")
 [[ "$bw x $bh" != "104 x 171" ]] || fail "the main window showed before the error box"
 bframe=$(xwininfo -id "$box" -tree | awk '/Parent window id:/{print $4}')
