@@ -5,6 +5,7 @@
 #include "controls/numedit.h"
 #include "platform/errorbox.h"
 #include "platform/pictures.h"
+#include "platform/tabcycle.h"
 #include "platform/updown.h"
 #include "platform/urllabel.h"
 #include "platform/widgets.h"
@@ -109,7 +110,6 @@ void TfrmSetup::buildControls() {
     btnOk->setDefault(true);
     btnCancel = makeControl<QPushButton>(this, "btnCancel", {194, 328, 75, 25});
     btnCancel->setText(QStringLiteral("&Cancel"));
-    btnCancel->setAutoDefault(false);
     PageControl1 = makeControl<QTabWidget>(this, "PageControl1", {9, 12, 365, 297});
     Ingots = makePage(PageControl1, "Ingots", "Ingots");
     Preferences = makePage(PageControl1, "Preferences", "Preferences");
@@ -145,7 +145,6 @@ void TfrmSetup::buildControls() {
     Label7->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     btnDefaultIngots = makeControl<QPushButton>(Ingots, "btnDefaultIngots", {129, 228, 100, 25});
     btnDefaultIngots->setText(QStringLiteral("Restore &Defaults"));
-    btnDefaultIngots->setAutoDefault(false);
 
     // Preferences.
     GroupBox2 = makeControl<QGroupBox>(Preferences, "GroupBox2", {12, 16, 181, 117});
@@ -163,7 +162,6 @@ void TfrmSetup::buildControls() {
     cbDifficultFirst->setChecked(true);
     btnDefaultPrefs = makeControl<QPushButton>(Preferences, "btnDefaultPrefs", {129, 228, 100, 25});
     btnDefaultPrefs->setText(QStringLiteral("Restore &Defaults"));
-    btnDefaultPrefs->setAutoDefault(false);
     rgQuality = makeControl<QGroupBox>(Preferences, "rgQuality", {208, 16, 137, 117});
     rgQuality->setTitle(QStringLiteral("Default quality"));
     auto* qualityGroup = new QButtonGroup(rgQuality);
@@ -191,13 +189,11 @@ void TfrmSetup::buildControls() {
     URLLabel1->setText(QStringLiteral(QUILLON_MAIL_ADDRESS));
     URLLabel1->adjustSize();
 
-    QWidget* const tabOrder[] = {
-        btnOk,       btnCancel,        PageControl1,     edArmourHQ,  edArmourMQ,
-        edArmourLQ,  edShieldsHQ,      edShieldsMQ,      edShieldsLQ, edWeaponsHQ,
-        edWeaponsMQ, edWeaponsLQ,      btnDefaultIngots, cbOnTop,     cbHints,
-        cbKeyIn,     cbDifficultFirst, btnDefaultPrefs,  quality_[0], AutoFile1};
-    for (size_t i = 1; i < std::size(tabOrder); ++i)
-        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    // Push buttons other than OK take Enter while they have the focus; OK takes it
+    // from every other control.
+    for (QPushButton* button : {btnCancel, btnDefaultIngots, btnDefaultPrefs})
+        button->setAutoDefault(true);
+    btnOk->setFocus();
 
     PageControl1->setCurrentWidget(Help);
     // The logo needs a serif face of its own; painting it waits until the page is opened.
@@ -320,6 +316,21 @@ void TfrmSetup::setVisible(bool visible) {
         windowHandle()->setTransientParent(frmMain->windowHandle());
     }
     QDialog::setVisible(true);
+}
+
+QList<QWidget*> TfrmSetup::tabStops() const {
+    QList<QWidget*> stops = {btnOk, btnCancel, PageControl1};
+    for (const IngotField& f : kIngotFields)
+        stops << this->*f.field;
+    stops << btnDefaultIngots << cbOnTop << cbHints << cbKeyIn << cbDifficultFirst
+          << btnDefaultPrefs << rgQuality << AutoFile1;
+    return stops;
+}
+
+bool TfrmSetup::focusNextPrevChild(bool next) {
+    // Qt's own chain cannot hold this order: it treats the page control and the radio
+    // group as blocks and splits the cycle when they are linked onward.
+    return moveAlongTabStops(tabStops(), next) || QDialog::focusNextPrevChild(next);
 }
 
 void TfrmSetup::keyPressEvent(QKeyEvent* event) {

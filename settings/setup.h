@@ -94,9 +94,13 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void buildControls();
+    // The keyboard's cycle: OK, Cancel, the page tabs, then every page's controls, of
+    // which those of the page shown are reached.
+    QList<QWidget*> tabStops() const;
     void loadHelp();
 
     QRadioButton* quality_[3] = {};

@@ -6,6 +6,7 @@
 #include "controls/numedit.h"
 #include "platform/window.h"
 #include "settings/setup.h"
+#include "tests/support/keys.h"
 #include "tests/support/modal.h"
 #include "tests/support/workdir.h"
 
@@ -15,13 +16,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 
 using namespace quillon;
+using quillon::test::focusedControl;
 using quillon::test::ModalCloser;
+using quillon::test::pressKey;
 using quillon::test::WorkDir;
 
 namespace {
@@ -66,7 +70,8 @@ protected:
         QTimer poll;
         poll.setInterval(5);
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (QApplication::activeModalWidget() != frmSetup)
+            if (QApplication::activeModalWidget() != frmSetup ||
+                QGuiApplication::focusWindow() != frmSetup->windowHandle())
                 return;
             poll.stop();
             body();
@@ -79,6 +84,24 @@ protected:
         return open;
     }
     void clickOk() { QTest::mouseClick(control("btnOk"), Qt::LeftButton); }
+    // Opens a page as the user does, by a click on its tab.
+    void clickPage(int index) {
+        auto* tabs = control<QTabWidget>("PageControl1")->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+    }
+    // The controls the focus visits from where it is, one key press each, until it is
+    // back (or after 40 presses).
+    QStringList walk(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QStringList seen;
+        const QWidget* start = focusedControl();
+        for (int i = 0; i < 40 && pressKey(key, modifiers); ++i) {
+            QWidget* now = focusedControl();
+            seen << (now ? now->objectName() : QStringLiteral("(none)"));
+            if (now == start)
+                break;
+        }
+        return seen;
+    }
 
     WorkDir dir;
     ModalCloser boxes;
@@ -250,9 +273,11 @@ TEST_F(Setup, EnterPressesOkEscapeClosesNothingAndTheCloseBoxCancels) {
     start(kStored);
     bool afterEscape = false;
     bool stillOpen = whileOpen([&] {
-        QTest::keyClick(frmSetup, Qt::Key_Escape);
+        ASSERT_TRUE(pressKey(Qt::Key_Escape));
         afterEscape = frmSetup->isVisible();
-        QTest::keyClick(control("edArmourHQ"), Qt::Key_Return);
+        clickPage(0);
+        QTest::mouseClick(control("edArmourHQ"), Qt::LeftButton);
+        ASSERT_TRUE(pressKey(Qt::Key_Return));
     });
     EXPECT_TRUE(afterEscape);
     EXPECT_FALSE(stillOpen);
@@ -330,6 +355,116 @@ TEST_F(Setup, OkChangesStayOnTopAtOnceAndListsKeepTheirOrder) {
     EXPECT_EQ(items->itemText(1), second) << "the list now shown keeps its order";
     QTest::mouseClick(frmMain->findChild<QWidget*>(QStringLiteral("btnArmour")), Qt::LeftButton);
     EXPECT_EQ(items->itemText(items->count() - 1), second) << "the next load is reversed";
+}
+
+// The dialog is one cycle for the keyboard: OK, Cancel, the page tabs, then the controls
+// of the page shown (the radio group once, at its selected item), and back to OK.
+TEST_F(Setup, TabAndShiftTabCycleThroughTheWholeDialogOnEveryPage) {
+    start(kStored); // "Low" quality
+    struct Page {
+        int index;
+        QStringList controls;
+    };
+    const Page pages[] = {
+        {0,
+         {"edArmourHQ", "edArmourMQ", "edArmourLQ", "edShieldsHQ", "edShieldsMQ", "edShieldsLQ",
+          "edWeaponsHQ", "edWeaponsMQ", "edWeaponsLQ", "btnDefaultIngots"}},
+        {1, {"cbOnTop", "cbHints", "cbKeyIn", "cbDifficultFirst", "btnDefaultPrefs", "Low"}},
+        {2, {"AutoFile1"}},
+        {3, {}},
+    };
+    QString openedOn;
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.index);
+        const QStringList cycle =
+            QStringList({"btnCancel", "PageControl1"}) + page.controls + QStringList({"btnOk"});
+        QStringList reversed;
+        for (auto it = cycle.crbegin() + 1; it != cycle.crend(); ++it)
+            reversed << *it;
+        reversed << "btnOk";
+        QStringList forward, backward, fromField;
+        whileOpen([&] {
+            if (openedOn.isEmpty())
+                openedOn = focusedControl() ? focusedControl()->objectName() : QString();
+            clickPage(page.index);
+            // Back to OK by keyboard, then once round each way.
+            for (int i = 0; i < 40 && focusedControl() != control("btnOk"); ++i)
+                ASSERT_TRUE(pressKey(Qt::Key_Tab));
+            forward = walk(Qt::Key_Tab);
+            backward = walk(Qt::Key_Backtab, Qt::ShiftModifier);
+            // A control reached by the mouse leads back round to OK as well.
+            if (!page.controls.isEmpty()) {
+                QTest::mouseClick(control(page.controls.first().toLatin1()), Qt::LeftButton, {},
+                                  QPoint(3, 3));
+                fromField = walk(Qt::Key_Tab);
+            }
+        });
+        EXPECT_EQ(forward.join(' ').toStdString(), cycle.join(' ').toStdString());
+        EXPECT_EQ(backward.join(' ').toStdString(), reversed.join(' ').toStdString());
+        if (!page.controls.isEmpty()) {
+            EXPECT_EQ(fromField.mid(fromField.indexOf("btnOk")).join(' ').toStdString(),
+                      "btnOk btnCancel PageControl1 " + page.controls.first().toStdString());
+        }
+    }
+    EXPECT_EQ(openedOn, "btnOk") << "the dialog opens with the focus on OK";
+}
+
+// Enter and Space press the push button that has the focus; Enter elsewhere presses OK.
+TEST_F(Setup, EnterPressesTheFocusedButtonAndOkOnlyFromOtherControls) {
+    enum Outcome { Cancelled, Defaulted, Written };
+    struct Row {
+        const char* name;
+        int page;
+        int tabs; // Tab presses from OK
+        Qt::Key key;
+        Outcome outcome;
+    };
+    const Row rows[] = {
+        {"Enter on Cancel", 0, 1, Qt::Key_Return, Cancelled},
+        {"keypad Enter on Cancel", 0, 1, Qt::Key_Enter, Cancelled},
+        {"Space on Cancel", 0, 1, Qt::Key_Space, Cancelled},
+        {"Enter on the ingots' Restore Defaults", 0, 12, Qt::Key_Return, Defaulted},
+        {"Space on the ingots' Restore Defaults", 0, 12, Qt::Key_Space, Defaulted},
+        {"Enter on the preferences' Restore Defaults", 1, 7, Qt::Key_Return, Defaulted},
+        {"Enter on OK", 0, 0, Qt::Key_Return, Written},
+        {"Space on OK", 0, 0, Qt::Key_Space, Written},
+        {"Enter on the page tabs", 0, 2, Qt::Key_Return, Written},
+        {"Enter in a field", 0, 3, Qt::Key_Return, Written},
+        {"Enter on a check box", 1, 4, Qt::Key_Return, Written},
+        {"Enter on the radio group", 1, 8, Qt::Key_Return, Written},
+        {"Enter in the help text", 2, 3, Qt::Key_Return, Written},
+    };
+    start(kStored);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        dir.write("options.txt", kStored);
+        QString focused;
+        QStringList shown;
+        bool checkedOnTop = false;
+        bool openAfterKey = false;
+        whileOpen([&] {
+            clickPage(row.page);
+            // Round to OK, then forward to the control under test.
+            for (int i = 0; i < 40 && focusedControl() != control("btnOk"); ++i)
+                ASSERT_TRUE(pressKey(Qt::Key_Tab));
+            for (int i = 0; i < row.tabs; ++i)
+                ASSERT_TRUE(pressKey(Qt::Key_Tab));
+            focused = focusedControl()->objectName();
+            ASSERT_TRUE(pressKey(row.key));
+            openAfterKey = frmSetup->isVisible();
+            shown = fields();
+            checkedOnTop = checked("cbOnTop");
+        });
+        SCOPED_TRACE("the focus was on " + focused.toStdString());
+        EXPECT_EQ(openAfterKey, row.outcome == Defaulted);
+        EXPECT_EQ(dir.read("options.txt") != kStored, row.outcome == Written);
+        if (row.outcome == Defaulted && row.page == 0) {
+            EXPECT_EQ(shown.join(' ').toStdString(), "18 14 10 10 8 5 14 10 6");
+        }
+        if (row.outcome == Defaulted && row.page == 1) {
+            EXPECT_TRUE(checkedOnTop);
+        }
+    }
 }
 
 TEST(Startup, MissingHelpFileEndsStartupWithTheFatalBox) {
