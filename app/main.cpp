@@ -31,6 +31,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
     buildControls();
     bindHandlers();
     readSeparator();
+    // Placed now where its first showing puts it, so that the boxes of a failed
+    // start-up step open over that place rather than the screen's corner.
+    centreOnScreen(this);
     guarded(this, [this] { FormCreate(this); });
 }
 

@@ -48,8 +48,10 @@ void Panel::paintEvent(QPaintEvent*) {
 }
 
 void Panel::mousePressEvent(QMouseEvent* event) {
+    // Taken here, so a panel inside a panel never hands the press on to its parent's
+    // handler as well.
+    event->accept();
     emit mouseDown(event->button());
-    QFrame::mousePressEvent(event);
 }
 
 } // namespace quillon

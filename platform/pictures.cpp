@@ -53,7 +53,8 @@ QPixmap weapon() {
 
 QPixmap logo() {
     QPixmap picture(243, 61);
-    picture.fill(QGuiApplication::palette().color(QPalette::Window));
+    // Clear, so that it sits on whatever its page is drawn with.
+    picture.fill(Qt::transparent);
     QPainter p(&picture);
     p.setRenderHint(QPainter::TextAntialiasing);
 

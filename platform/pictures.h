@@ -14,7 +14,7 @@ QPixmap armour();     // 11 x 11 glyph
 QPixmap shield();     // 11 x 11 glyph
 QPixmap weapon();     // 9 x 11 glyph
 // The About page's logo, 243 x 61: the program's name over this build's version, an
-// anvil on a tree stump at the right, on the palette's window colour of the moment.
+// anvil on a tree stump at the right, on a transparent background.
 QPixmap logo();
 
 // The picture with every pixel of its bottom-left pixel's colour made transparent:

@@ -5,8 +5,9 @@
 namespace quillon {
 
 void PressLabel::mousePressEvent(QMouseEvent* event) {
+    // Taken here: the panel under the label has a handler of its own.
+    event->accept();
     emit mouseDown(event->button());
-    QLabel::mousePressEvent(event);
 }
 
 void ImageControl::mousePressEvent(QMouseEvent* event) {

@@ -36,30 +36,48 @@ namespace {
 // Moves a window with the pointer while the left button is held.
 class PointerMove : public QObject {
 public:
+    static inline const QString kName = QStringLiteral("pointerMove");
+
     // A child of the window, so it never outlives it, even when the deferred delete
     // below never gets its turn (a drag that ends as the program does).
     explicit PointerMove(QWidget* window)
         : QObject(window), window_(window), offset_(QCursor::pos() - window->pos()) {
+        setObjectName(kName);
         window->grabMouse();
         qApp->installEventFilter(this);
+    }
+
+    // Lets go of the window: at the release, or when a new drag replaces this one.
+    void end() {
+        if (ended_)
+            return;
+        ended_ = true;
+        qApp->removeEventFilter(this);
+        if (window_ && QWidget::mouseGrabber() == window_)
+            window_->releaseMouse();
+        deleteLater();
     }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (!window_) {
-            deleteLater();
+            end();
             return false;
         }
         if (event->type() == QEvent::MouseMove) {
             auto* me = static_cast<QMouseEvent*>(event);
+            // A release that never arrived (taken by another grab, or lost by the
+            // window system) must not leave the window stuck to the pointer.
+            if (!(me->buttons() & Qt::LeftButton)) {
+                end();
+                return false;
+            }
             window_->move(me->globalPosition().toPoint() - offset_);
             return true;
         }
         if (event->type() == QEvent::MouseButtonRelease &&
             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            window_->releaseMouse();
-            qApp->removeEventFilter(this);
-            deleteLater();
+            end();
             return true;
         }
         return false;
@@ -68,10 +86,16 @@ protected:
 private:
     QPointer<QWidget> window_;
     QPoint offset_;
+    bool ended_ = false;
 };
 } // namespace
 
 void startWindowMove(QWidget* window) {
+    // One drag at a time: a press that reaches a second handler must not leave a
+    // helper behind that the release never ends.
+    for (QObject* earlier :
+         window->findChildren<QObject*>(PointerMove::kName, Qt::FindDirectChildrenOnly))
+        static_cast<PointerMove*>(earlier)->end();
     if (QWidget* grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
     QWindow* handle = window->windowHandle();

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace quillon;
@@ -122,6 +123,27 @@ TEST_F(MainWindow, MissingOptionsFileIsReportedAndStartupGoesOn) {
     frmMain->show();
     EXPECT_TRUE(frmMain->isVisible());
     EXPECT_EQ(boxes.boxes().size(), 1u);
+}
+
+// A box of a failed start-up step opens where the main window then appears, not at the
+// screen's corner where the window is before it is first placed.
+TEST(Startup, StartupBoxesOpenWhereTheMainWindowAppears) {
+    WorkDir dir({"armour.txt", "shields.txt", "weapons.txt", "readme.txt"});
+    ModalCloser boxes([] {
+        const QPoint centre = QApplication::activeModalWidget()->frameGeometry().center();
+        return QStringLiteral("%1 %2").arg(centre.x()).arg(centre.y());
+    });
+    createForms();
+    frmMain->show();
+    const QPoint centre = frmMain->frameGeometry().center();
+    ASSERT_FALSE(boxes.boxes().empty());
+    for (const auto& box : boxes.boxes()) {
+        const QStringList at = box.snapshot.split(' ');
+        ASSERT_EQ(at.size(), 2);
+        EXPECT_LE((QPoint(at[0].toInt(), at[1].toInt()) - centre).manhattanLength(), 2)
+            << box.text.toStdString() << " at " << box.snapshot.toStdString();
+    }
+    destroyForms();
 }
 
 TEST_F(MainWindow, StartupLoadsTheArmourListOrReportsItsAbsence) {
@@ -353,6 +375,35 @@ TEST_F(MainWindow, OnlyTheLeftButtonOnTheTitleBarStartsAMove) {
     QApplication::sendEvent(title, &release);
     EXPECT_EQ(frmMain->pos(), at + QPoint(20, 10));
     EXPECT_EQ(frmMain->size(), QSize(104, 171));
+}
+
+// Without a window manager the window follows the pointer itself, from whichever part of
+// the title bar the press was on, and lets go at the release.
+TEST_F(MainWindow, ADragWithoutAWindowManagerEndsWithItsRelease) {
+    start("");
+    frmMain->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frmMain));
+    QWindow* window = frmMain->windowHandle();
+    struct Grip {
+        const char* name;
+        QPoint at; // on the control, clear of its children
+    };
+    for (const Grip& g :
+         {Grip{"Panel2", {60, 5}}, Grip{"lblTitle", {3, 5}}, Grip{"Panel3", {2, 6}}}) {
+        SCOPED_TRACE(g.name);
+        const QPoint at = frmMain->pos();
+        // Window coordinates; they move with the window.
+        const QPoint grip = control(g.name)->mapTo(frmMain, g.at);
+        ASSERT_EQ(frmMain->childAt(grip), control(g.name));
+        QCursor::setPos(frmMain->mapToGlobal(grip));
+        QTest::mousePress(window, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(window, grip + QPoint(20, 10));
+        EXPECT_EQ(frmMain->pos(), at + QPoint(20, 10));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(window, grip + QPoint(30, 30));
+        EXPECT_EQ(frmMain->pos(), at + QPoint(20, 10)) << "the window let go at the release";
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    }
 }
 
 TEST_F(MainWindow, CloseButtonClosesTheWindowAndWritesNothing) {

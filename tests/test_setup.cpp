@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -465,6 +466,28 @@ TEST_F(Setup, EnterPressesTheFocusedButtonAndOkOnlyFromOtherControls) {
             EXPECT_TRUE(checkedOnTop);
         }
     }
+}
+
+// The logo has no box of its own colour around it: its corner shows what the page beside
+// it shows.
+TEST_F(Setup, AboutPageLogoSitsOnThePagesOwnBackground) {
+    start(kStored);
+    QImage shot;
+    QRect logo;
+    whileOpen([&] {
+        clickPage(3);
+        logo = QRect(control("Image1")->mapTo(frmSetup, QPoint(0, 0)), QSize(243, 61));
+        shot = frmSetup->grab().toImage();
+    });
+    ASSERT_FALSE(shot.isNull());
+    const QColor page = shot.pixelColor(logo.left() - 4, logo.top() + 1);
+    EXPECT_EQ(shot.pixelColor(logo.left() + 1, logo.top() + 1), page);
+    EXPECT_EQ(shot.pixelColor(logo.right() - 1, logo.top() + 1), page);
+    // And the logo was painted at all.
+    int inked = 0;
+    for (int x = logo.left(); x <= logo.right(); ++x)
+        inked += shot.pixelColor(x, logo.top() + 30) != page;
+    EXPECT_GT(inked, 20);
 }
 
 TEST(Startup, MissingHelpFileEndsStartupWithTheFatalBox) {
