@@ -40,7 +40,7 @@ bool sameName(std::string_view a, std::string_view b) {
 }
 
 [[noreturn]] void invalidInteger(const std::string& text) {
-    throw Error("'" + text + "' is not a valid integer value");
+    throw InvalidInteger("'" + text + "' is not a valid integer value");
 }
 
 int hexDigit(char c) {
