@@ -193,6 +193,17 @@ TEST_F(AutoFileTest, LoneLineFeedBreaksInsideTheParagraph) {
     EXPECT_EQ(viewer.toPlainText(), "one\ntwo\nthree");
 }
 
+// A help file from a Windows editor shows its accents, the lines keeping their bytes.
+TEST_F(AutoFileTest, WindowsTextShowsItsAccents) {
+    dir.write("readme.txt", "\x93"
+                            "Cott\xe9\x94 \x80 5\r\nCr\xc3\xa8me\r\n");
+    viewer.setFileName(test::local("readme.txt"));
+    EXPECT_EQ(viewer.lines(), (Lines{"\x93"
+                                     "Cott\xe9\x94 \x80 5",
+                                     "Cr\xc3\xa8me"}));
+    EXPECT_EQ(viewer.toPlainText(), QString::fromUtf8("“Cotté” € 5\nCrème"));
+}
+
 TEST_F(AutoFileTest, MarkupIsShownAsText) {
     dir.write("readme.txt", "<b>x</b>\r\n&amp;");
     viewer.setFileName(test::local("readme.txt"));
