@@ -140,8 +140,8 @@ void StringList::saveLines(const std::string& path) const {
     const std::string text = joinLines(lines_);
     // Written beside the target and renamed over it, so a failure at any point leaves
     // the old file whole. Following a symbolic link and keeping the permissions are
-    // QSaveFile's own doing. A folder that takes no new files gets the file rewritten
-    // in place instead, as it always could be.
+    // QSaveFile's own doing. A folder that takes no new files (mode 0555, say) gets the
+    // file rewritten in place instead.
     QSaveFile file(filePath(path));
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
