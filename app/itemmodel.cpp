@@ -1,5 +1,7 @@
 #include "app/itemmodel.h"
 
+#include "platform/displaytext.h"
+
 #include <utility>
 
 namespace quillon {
@@ -15,8 +17,7 @@ QVariant ItemModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= lines_.lineCount() ||
         (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    const std::string& line = lines_.lineAt(index.row());
-    return QString::fromLocal8Bit(line.data(), static_cast<qsizetype>(line.size()));
+    return displayText(lines_.lineAt(index.row()));
 }
 
 void ItemModel::replaceLines(StringList& replacement) {

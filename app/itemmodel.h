@@ -7,7 +7,7 @@
 namespace quillon {
 
 // Shows a StringList owned elsewhere as list rows, one line per row. The lines stay
-// bytes; only what a view displays is decoded from the local 8-bit encoding.
+// bytes; only what a view displays is decoded.
 class ItemModel : public QAbstractListModel {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "controls/autofile.h"
 
 #include "controls/linereader.h"
+#include "platform/displaytext.h"
 
 #include <QChar>
 #include <QString>
@@ -38,7 +39,7 @@ void TAutoFile::showLines() {
         if (!first)
             text += u'\n';
         first = false;
-        QString shown = QString::fromLocal8Bit(line.data(), static_cast<qsizetype>(line.size()));
+        QString shown = displayText(line);
         // A paragraph break would make a lone LF look like a line of its own.
         shown.replace(u'\n', QChar::LineSeparator);
         shown.replace(QChar::ParagraphSeparator, QChar::LineSeparator);

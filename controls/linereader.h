@@ -46,8 +46,10 @@ private:
 // input" (106), anything else "I/O error <code>".
 std::string ioMessage(int code);
 
-// The code of a POSIX errno: ENOENT 2, ENOTDIR 3, EMFILE and ENFILE 4, EACCES and EPERM
-// 5, any other errno 1000 + errno, so it never lands on a code of the table above.
+// The Windows system error code for a POSIX errno: ENOENT 2; ENOTDIR, ENAMETOOLONG and
+// ELOOP 3; EMFILE and ENFILE 4; EACCES, EPERM, EISDIR, ENXIO and ENODEV 5; ENOMEM 8;
+// EIO 30; EAGAIN 33; EINVAL 87; the errors of a vanished network server 64. An errno no
+// file read meets gives 1000 + errno, so it never lands on a code of the table above.
 // ENOENT alone cannot tell a missing folder on the path from a missing file; the
 // reader below looks at the parent folder for that.
 int ioCodeFromErrno(int err);

@@ -1,5 +1,7 @@
 #include "platform/errorbox.h"
 
+#include "platform/displaytext.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -30,8 +32,8 @@ QString applicationTitle() {
 }
 
 QString boxText(const std::string& message) {
-    // Messages quote file names and file contents as bytes of the local code page.
-    QString text = QString::fromLocal8Bit(message.data(), static_cast<qsizetype>(message.size()));
+    // Messages quote file names and file contents as the files hold them.
+    QString text = displayText(message);
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
         text += QLatin1Char('.');
     return text;

@@ -12,4 +12,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A text that is no whole number, told apart so that a reader of many values can go on
+// past one bad value.
+class InvalidInteger : public Error {
+public:
+    using Error::Error;
+};
+
 } // namespace quillon

@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QWindow>
+#include <optional>
 
 namespace quillon {
 
@@ -243,11 +244,24 @@ void TfrmSetup::setQualityIndex(int index) {
 
 void TfrmSetup::FormShow(QObject*) {
     const std::string& options = optionsPath();
+    // A bad value is reported once every other key is read: stopping at it would leave
+    // the controls after it as they were, and OK would write those over the file.
+    std::optional<InvalidInteger> firstBad;
+    const auto read = [&](const char* key, const auto& show) {
+        try {
+            show(findOption(options, key));
+        } catch (const InvalidInteger& bad) {
+            if (!firstBad)
+                firstBad = bad;
+        }
+    };
     for (const IngotField& f : kIngotFields)
-        (this->*f.field)->setText(text(findOption(options, f.key)));
-    setQualityIndex(std::clamp(findOption(options, "DefaultQuality"), -1, 2));
+        read(f.key, [&](int32_t value) { (this->*f.field)->setText(text(value)); });
+    read("DefaultQuality", [&](int32_t value) { setQualityIndex(std::clamp(value, -1, 2)); });
     for (const Switch& s : kSwitches)
-        (this->*s.box)->setChecked(findOption(options, s.key) == 1);
+        read(s.key, [&](int32_t value) { (this->*s.box)->setChecked(value == 1); });
+    if (firstBad)
+        throw *firstBad;
 }
 
 void TfrmSetup::btnOkClick(QObject*) {

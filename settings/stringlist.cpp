@@ -40,7 +40,7 @@ bool sameName(std::string_view a, std::string_view b) {
 }
 
 [[noreturn]] void invalidInteger(const std::string& text) {
-    throw Error("'" + text + "' is not a valid integer value");
+    throw InvalidInteger("'" + text + "' is not a valid integer value");
 }
 
 int hexDigit(char c) {
@@ -68,10 +68,31 @@ bool keepOwner(QSaveFile& file, const std::string& path) {
 
 // QSaveFile flushes but ignores a failed sync; some filesystems only report a full
 // disk there, and the old file must then stay.
-bool syncedToDisk(QSaveFile& file) {
+bool syncedToDisk(QFileDevice& file) {
     return ::fsync(file.handle()) == 0 || errno == EINVAL || errno == ENOTSUP;
 }
 #endif
+
+bool writeAll(QFileDevice& file, const std::string& text) {
+    const auto size = static_cast<qint64>(text.size());
+    bool written = file.write(text.data(), size) == size;
+#ifdef Q_OS_UNIX
+    written = written && syncedToDisk(file);
+#endif
+    return written;
+}
+
+// For a folder that lets the file be rewritten but not replaced, as a shared folder with
+// the sticky bit does for a file of another user. Only a file that is there is opened,
+// so nothing is created where new files are refused.
+void writeInPlace(const std::string& path, const std::string& text) {
+    QFile file(filePath(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::ExistingOnly |
+                   QIODevice::Unbuffered))
+        throw Error("Cannot create file " + path);
+    if (!writeAll(file, text))
+        throw Error("Stream write error");
+}
 
 } // namespace
 
@@ -119,27 +140,25 @@ void StringList::saveLines(const std::string& path) const {
     const std::string text = joinLines(lines_);
     // Written beside the target and renamed over it, so a failure at any point leaves
     // the old file whole. Following a symbolic link and keeping the permissions are
-    // QSaveFile's own doing.
+    // QSaveFile's own doing. A folder that takes no new files (mode 0555, say) gets the
+    // file rewritten in place instead.
     QSaveFile file(filePath(path));
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw Error("Cannot create file " + path);
 #ifdef Q_OS_UNIX
     keepOwner(file, path);
 #endif
-    const auto size = static_cast<qint64>(text.size());
-    bool written = file.write(text.data(), size) == size;
-#ifdef Q_OS_UNIX
-    written = written && syncedToDisk(file);
-#endif
-    if (!written) {
+    if (!writeAll(file, text)) {
         file.cancelWriting();
         throw Error("Stream write error");
     }
     if (!file.commit()) {
         // Everything was written, so only the final replacement can have failed.
         if (file.error() == QFileDevice::RenameError)
-            throw Error("Cannot create file " + path);
-        throw Error("Stream write error");
+            writeInPlace(path, text);
+        else
+            throw Error("Stream write error");
     }
 }
 

@@ -14,7 +14,9 @@ public:
     // Replaces all lines by those of the file; on failure the lines stay as they were.
     void loadLines(const std::string& path);
     // Replaces the file as a whole: it ends up with either all the new text or its old
-    // contents, never a mix.
+    // contents, never a mix. Where the folder refuses new files or the replacement of
+    // this one, the file is rewritten in place, and a failure while writing leaves what
+    // was written.
     void saveLines(const std::string& path) const;
 
     int32_t lineCount() const;

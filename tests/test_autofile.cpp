@@ -15,8 +15,12 @@
 #include <vector>
 
 #ifdef __linux__
+#include <cstring>
 #include <grp.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -93,7 +97,7 @@ TEST(IoErrors, MessagesByCode) {
         {106, "Invalid numeric input"},
         {32, "I/O error 32"},
         {0, "I/O error 0"},
-        {1021, "I/O error 1021"},
+        {30, "I/O error 30"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(ioMessage(row.code), row.message) << row.code;
@@ -112,14 +116,23 @@ TEST(IoErrors, CodesFromErrno) {
     } rows[] = {
         {ENOENT, 2},
         {ENOTDIR, 3},
+        {ENAMETOOLONG, 3},
+        {ELOOP, 3},
         {EMFILE, 4},
         {ENFILE, 4},
         {EACCES, 5},
         {EPERM, 5},
-        // Other errnos stay clear of the table, even those whose number is in it.
-        {EIO, 1000 + EIO},
+        {EISDIR, 5},
+        {ENXIO, 5},
+        {ENOMEM, 8},
+        {EIO, 30},
+        {EAGAIN, 33},
+        {EINVAL, 87},
+        {ENOTCONN, 64},
+        {ETIMEDOUT, 64},
+        // Others stay clear of the table, even those whose number is in it.
         {EINTR, 1000 + EINTR},
-        {EISDIR, 1000 + EISDIR},
+        {ESRCH, 1000 + ESRCH},
     };
     for (const auto& row : rows)
         EXPECT_EQ(ioCodeFromErrno(row.err), row.code) << row.err;
@@ -180,6 +193,17 @@ TEST_F(AutoFileTest, LoneLineFeedBreaksInsideTheParagraph) {
     EXPECT_EQ(viewer.toPlainText(), "one\ntwo\nthree");
 }
 
+// A help file from a Windows editor shows its accents, the lines keeping their bytes.
+TEST_F(AutoFileTest, WindowsTextShowsItsAccents) {
+    dir.write("readme.txt", "\x93"
+                            "Cott\xe9\x94 \x80 5\r\nCr\xc3\xa8me\r\n");
+    viewer.setFileName(test::local("readme.txt"));
+    EXPECT_EQ(viewer.lines(), (Lines{"\x93"
+                                     "Cott\xe9\x94 \x80 5",
+                                     "Cr\xc3\xa8me"}));
+    EXPECT_EQ(viewer.toPlainText(), QString::fromUtf8("“Cotté” € 5\nCrème"));
+}
+
 TEST_F(AutoFileTest, MarkupIsShownAsText) {
     dir.write("readme.txt", "<b>x</b>\r\n&amp;");
     viewer.setFileName(test::local("readme.txt"));
@@ -235,15 +259,33 @@ TEST_F(AutoFileTest, MissingFileEmptiesAndKeepsTheName) {
 TEST_F(AutoFileTest, BadPathsAndFolders) {
     dir.write("readme.txt", "help\r\n");
     ASSERT_TRUE(QDir().mkdir("sub"));
+#ifdef __linux__
+    ASSERT_EQ(::symlink("loop", "loop"), 0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, "socket");
+    // The socket file stays when its listener goes.
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(listener);
+#endif
     const struct {
-        const char* name;
+        std::string name;
         std::string failure;
     } rows[] = {
         {"./nofolder/readme.txt", "3 Invalid filename"},
         {"./sub/deeper/readme.txt", "3 Invalid filename"},
         {"./readme.txt/readme.txt", "3 Invalid filename"},
         {"./sub/readme.txt", "2 File not found"},
-        {"./sub", std::to_string(1000 + EISDIR) + " I/O error " + std::to_string(1000 + EISDIR)},
+        {"./sub", "5 File access denied"},
+        {"./" + std::string(300, 'n'), "3 Invalid filename"},
+#ifdef __linux__
+        {"./loop", "3 Invalid filename"},
+        {"./socket", "5 File access denied"},
+        // Reading a process's memory from address 0 fails as a device would.
+        {"/proc/self/mem", "30 I/O error 30"},
+#endif
     };
     for (const auto& row : rows) {
         TAutoFile fresh;
@@ -255,6 +297,33 @@ TEST_F(AutoFileTest, BadPathsAndFolders) {
 }
 
 #ifdef __linux__
+
+TEST_F(AutoFileTest, NoDescriptorLeftIsTooManyOpenFiles) {
+    dir.write("readme.txt", "help\r\n");
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Every descriptor the limit allows is taken already.
+        const rlimit limit{3, 3};
+        std::string failure = "test: no limit";
+        if (::setrlimit(RLIMIT_NOFILE, &limit) == 0)
+            failure = failureOf(viewer, test::local("readme.txt"));
+        const ssize_t written = ::write(pipeEnds[1], failure.data(), failure.size());
+        ::_exit(written == static_cast<ssize_t>(failure.size()) ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    std::string failure;
+    char buffer[256];
+    ssize_t n = 0;
+    while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+        failure.append(buffer, static_cast<size_t>(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(failure, "4 Too many open files");
+}
 
 TEST_F(AutoFileTest, UnreadableFileIsRefused) {
     dir.write("readme.txt", "secret\r\n");

@@ -27,6 +27,8 @@ TEST(ErrorBox, FullStopIsAddedOnlyAfterCharactersSortingAfterThePoint) {
         {"ends with a dash-", "ends with a dash-"},
         {"ends with a slash/", "ends with a slash/."},
         {"I/O error 5", "I/O error 5."},
+        {"'Cott\xe9' is not a valid integer value", "'Cotté' is not a valid integer value."},
+        {"'Cott\xc3\xa9' is not a valid integer value", "'Cotté' is not a valid integer value."},
         {"", ""},
     };
     for (const FullStopRow& row : rows)

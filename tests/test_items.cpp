@@ -354,14 +354,21 @@ TEST_F(Items, MouseChoiceInTheOpenListPricesTheItem) {
     EXPECT_EQ(display()->text(), "40");
 }
 
-TEST_F(Items, EntriesKeepTheFilesBytes) {
-    // Both descriptions decode to the same text; only the bytes tell them apart.
-    const Lines latin1 = {"Caf\xe9s", "Cott\xe9=3", "Cott\xe8=5"};
-    start("ARMQ=10\r\n", &latin1);
-    EXPECT_EQ(frmMain->items().lines(), latin1);
-    EXPECT_EQ(shown(), asShown(latin1));
+// Lists saved by Windows editors show their accents; UTF-8 lines show as UTF-8. The
+// entries keep the file's bytes, so pricing looks them up as written.
+TEST_F(Items, EntriesKeepTheFilesBytesAndShowWindowsText) {
+    const Lines mixed = {"Caf\xe9s", "Cott\xe9=3", "Cott\xc3\xa9=5", "\x93Kite\x94 \x80=7"};
+    start("ARMQ=10\r\n", &mixed);
+    EXPECT_EQ(frmMain->items().lines(), mixed);
+    EXPECT_EQ(shown(),
+              QStringList({QString::fromUtf8("Cafés"), QString::fromUtf8("Cotté=3"),
+                           QString::fromUtf8("Cotté=5"), QString::fromUtf8("“Kite” €=7")}));
+    pick(1);
+    EXPECT_EQ(display()->text(), "30");
     pick(2);
     EXPECT_EQ(display()->text(), "50");
+    pick(3);
+    EXPECT_EQ(display()->text(), "70");
 }
 
 struct PriceRow {
@@ -412,6 +419,13 @@ TEST_F(Items, PickedItemShowsItsPrice) {
          "7",
          "'1o' is not a valid integer value.",
          true},
+        {"bad number in Windows text",
+         {"A", "Helm=\xbd"},
+         "ARMQ=2\r\n",
+         1,
+         "7",
+         "'½' is not a valid integer value.",
+         true},
         {"bad ingot value", plain, "ARMQ=lots\r\n", 1, "7", "'lots' is not a valid integer value.",
          false},
         {"missing options file", plain, nullptr, 1, "7", "Cannot open file ./options.txt.", false},
@@ -429,7 +443,7 @@ TEST_F(Items, PickedItemShowsItsPrice) {
         if (*row.error) {
             ASSERT_EQ(boxes.boxes().size(), seen + 1);
             EXPECT_EQ(boxes.boxes().back().text,
-                      QString::fromLatin1(row.error).replace(
+                      QString::fromUtf8(row.error).replace(
                           "./options.txt", QString::fromStdString(local("options.txt"))));
         } else {
             EXPECT_EQ(boxes.boxes().size(), seen);

@@ -323,14 +323,47 @@ TEST(OptionsSave, ReadOnlyFileIsRefused) {
     expectSaveRefused(createError(), true);
 }
 
-TEST(OptionsSave, ReadOnlyFolderIsRefused) {
+// One save that must go through as a user that file modes bind, rewriting the file in
+// place: the same inode, owner and mode, and nothing else left in the folder.
+void expectSavedInPlace() {
+    struct stat before {};
+    ASSERT_EQ(::stat("options.txt", &before), 0);
+    const std::string names = namesIn();
+    EXPECT_EQ(errorAsUser([] { writeOption("ARHQ", 99); }), "");
+    struct stat after {};
+    ASSERT_EQ(::stat("options.txt", &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(readHere("options.txt"), "; options\r\nARHQ=99\r\nHints=1\r\n");
+    EXPECT_EQ(namesIn(), names);
+}
+
+TEST(OptionsSave, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
     WorkDir dir;
     writeHere("options.txt", oldText);
     giveToNobody(".");
     giveToNobody("options.txt");
     ASSERT_EQ(::chmod(".", 0555), 0);
     const Cleanup writable{[] { ::chmod(".", 0700); }};
-    expectSaveRefused(createError(), true);
+    expectSavedInPlace();
+}
+
+// Like /tmp: anyone may add files, only their owners may replace or remove them.
+TEST(OptionsSave, OthersWritableFileInAStickyFolderIsWrittenInPlace) {
+    if (!isRoot())
+        GTEST_SKIP() << "a file of another user needs root to set up";
+    constexpr uid_t otherUser = 12345;
+    WorkDir dir;
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    ASSERT_EQ(::mkdir("shared", 0755), 0);
+    ASSERT_EQ(::chmod("shared", 01777), 0);
+    writeHere("shared/options.txt", oldText);
+    ASSERT_EQ(::chown("shared/options.txt", otherUser, otherUser), 0);
+    ASSERT_EQ(::chmod("shared/options.txt", 0666), 0);
+    ASSERT_TRUE(QDir::setCurrent(QStringLiteral("shared")));
+    const Cleanup back{[] { QDir::setCurrent(QStringLiteral("..")); }};
+    expectSavedInPlace();
 }
 
 TEST(OptionsSave, LockedFileOrFolderIsRefused) {
@@ -397,6 +430,32 @@ TEST_F(OptionsSaveOnSmallDisk, FullDiskKeepsTheOldFile) {
     EXPECT_EQ(readHere("options.txt").substr(0, 12), "ARHQ=99\r\n#\r\n");
     EXPECT_EQ(readHere("options.txt").size(), old.size() + 3001);
     EXPECT_EQ(namesIn(), "options.txt");
+}
+
+// Nobody may add files to the disk's top folder, so the file is rewritten in place: a
+// full disk then leaves the file holding what was written.
+TEST_F(OptionsSaveOnSmallDisk, FullDiskDuringAnInPlaceWriteIsAStreamWriteError) {
+    ASSERT_EQ(::chmod(dir.path("").c_str(), 0755), 0);
+    std::string old = "ARHQ=18\n";
+    for (int i = 0; i < 3000; ++i)
+        old += "#\n";
+    writeHere("options.txt", old);
+    giveToNobody("options.txt");
+    ASSERT_TRUE(disk->fill());
+    const auto save = [] { writeOption("ARHQ", 99); };
+    EXPECT_EQ(errorAsUser(save), "Stream write error");
+    std::string full = "ARHQ=99\r\n";
+    for (int i = 0; i < 3000; ++i)
+        full += "#\r\n";
+    const std::string left = readHere("options.txt");
+    EXPECT_LT(left.size(), full.size());
+    EXPECT_EQ(left, full.substr(0, left.size()));
+    EXPECT_EQ(namesIn(), "filler, options.txt");
+
+    ASSERT_EQ(::unlink("filler"), 0);
+    writeHere("options.txt", old);
+    EXPECT_EQ(errorAsUser(save), "");
+    EXPECT_EQ(readHere("options.txt"), full);
 }
 
 TEST(OptionsSave, KeepsPermissionsAndOwner) {

@@ -221,6 +221,69 @@ TEST_F(Setup, OkStopsAtAFieldThatIsNoWholeNumber) {
     }
 }
 
+struct BadStoredRow {
+    const char* name;
+    std::string stored;
+    const char* message;
+    QStringList shown;
+    const char* quality;
+    bool keys;
+    std::string written;
+};
+
+// One unreadable value is reported, keeps its own control as it was, and costs nothing
+// else: OK writes back what the file held.
+TEST_F(Setup, BadStoredValueIsReportedAndEveryOtherKeyStillLoads) {
+    const auto replaced = [](const std::string& from, const std::string& to,
+                             std::string text = kStored) {
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    // OK writes numbers in decimal.
+    const std::string rewritten = replaced("WPLQ=$10", "WPLQ=16");
+    const BadStoredRow rows[] = {
+        {"a value out of range",
+         replaced("WPMQ=11", "WPMQ=99999999999"),
+         "'99999999999' is not a valid integer value.",
+         {"21", "-5", "0", "1000", "9", "4", "15", "10", "16"},
+         "Low",
+         false,
+         replaced("WPMQ=11", "WPMQ=10", rewritten)},
+        {"the first of two is reported",
+         "Keys=on\r\n" + replaced("ARHQ=21", "ARHQ=x"),
+         "'x' is not a valid integer value.",
+         {"18", "-5", "0", "1000", "9", "4", "15", "11", "16"},
+         "Low",
+         true,
+         "Keys=1\r\n" + replaced("ARHQ=21", "ARHQ=18", rewritten)},
+    };
+    for (const BadStoredRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        start(row.stored.c_str());
+        const size_t before = boxes.boxes().size();
+        QStringList shown;
+        bool lowChecked = false;
+        bool keys = false;
+        const bool stillOpen = whileOpen([&] {
+            shown = fields();
+            lowChecked = control<QRadioButton>(row.quality)->isChecked();
+            keys = checked("cbKeyIn");
+            EXPECT_TRUE(checked("cbHints"));
+            EXPECT_FALSE(checked("cbOnTop"));
+            EXPECT_FALSE(checked("cbDifficultFirst"));
+            clickOk();
+        });
+        ASSERT_EQ(boxes.boxes().size(), before + 1);
+        EXPECT_EQ(boxes.boxes().back().text, row.message);
+        EXPECT_EQ(shown, row.shown);
+        EXPECT_TRUE(lowChecked);
+        EXPECT_EQ(keys, row.keys);
+        EXPECT_FALSE(stillOpen);
+        EXPECT_EQ(dir.read("options.txt"), row.written);
+        destroyForms();
+    }
+}
+
 struct QualityRow {
     const char* stored;
     const char* selected; // empty: none
