@@ -28,37 +28,42 @@ ItemBox::ItemBox(QWidget* parent) : QComboBox(parent) {}
 void ItemBox::setItemModel(ItemModel* model) {
     model_ = model;
     setModel(model);
+    const auto remeasure = [this] { rowWidth_ = -1; };
+    connect(model, &QAbstractItemModel::modelReset, this, remeasure);
+    connect(model, &QAbstractItemModel::dataChanged, this, remeasure);
+    connect(model, &QAbstractItemModel::rowsInserted, this, remeasure);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, remeasure);
     // A shortened line can look like another ("Reinforc...hield=12"); the list is widened
     // instead, and a line wider than the screen is cut at its edge.
     view()->setTextElideMode(Qt::ElideNone);
     view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
-int ItemBox::listWidth() const {
+int ItemBox::listWidth() {
     const QAbstractItemView* list = view();
-    const QFontMetrics metrics = list->fontMetrics();
-    const int screenWidth = screen()->availableGeometry().width();
-    int widest = -1;
-    int widestAdvance = -1;
-    for (int row = 0; row < count(); ++row) {
-        const int advance = metrics.horizontalAdvance(itemText(row).left(kMeasuredChars));
-        if (advance > widestAdvance) {
-            widest = row;
-            widestAdvance = advance;
+    if (rowWidth_ < 0) {
+        const QFontMetrics metrics = list->fontMetrics();
+        int widest = -1;
+        int widestAdvance = 0;
+        for (int row = 0; row < count(); ++row) {
+            const int advance = metrics.horizontalAdvance(itemText(row).left(kMeasuredChars));
+            if (widest < 0 || advance > widestAdvance) {
+                widest = row;
+                widestAdvance = advance;
+            }
         }
+        // The row's own size adds what the view draws around the text; a line as wide as
+        // a screen needs no such precision.
+        rowWidth_ = widestAdvance;
+        if (widest >= 0 && widestAdvance < screen()->availableGeometry().width())
+            rowWidth_ =
+                std::max(widestAdvance,
+                         list->sizeHintForIndex(model()->index(widest, modelColumn())).width());
     }
-    if (widestAdvance >= screenWidth)
-        return screenWidth;
-    // The row's own size adds what the view draws around the text.
-    int width =
-        widest < 0
-            ? 0
-            : std::max(widestAdvance,
-                       list->sizeHintForIndex(model()->index(widest, modelColumn())).width());
-    width += 2 * frameWidthOf(list) + 2 * frameWidthOf(list->parentWidget());
+    int width = rowWidth_ + 2 * frameWidthOf(list) + 2 * frameWidthOf(list->parentWidget());
     if (count() > maxVisibleItems())
         width += list->verticalScrollBar()->sizeHint().width();
-    return std::min(width, screenWidth);
+    return std::min(width, screen()->availableGeometry().width());
 }
 
 void ItemBox::showPopup() {
@@ -82,6 +87,12 @@ bool ItemBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched == list_ && event->type() == QEvent::Hide && model_)
         model_->setBlankRow(false);
     return QComboBox::eventFilter(watched, event);
+}
+
+void ItemBox::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange)
+        rowWidth_ = -1;
+    QComboBox::changeEvent(event);
 }
 
 void ItemBox::wheelEvent(QWheelEvent* event) {

@@ -21,13 +21,17 @@ public:
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The open list's width for all lines, frames and scroll bar included.
-    int listWidth() const;
+    int listWidth();
 
     ItemModel* model_ = nullptr;
+    // The widest row's width, measured at the first opening after the lines or the font
+    // changed: a long list takes a while to measure. -1 until then.
+    int rowWidth_ = -1;
     QWidget* list_ = nullptr; // the open list's window, once it has been shown
 };
 
