@@ -10,7 +10,15 @@ ItemModel::ItemModel(StringList& lines, QObject* parent)
     : QAbstractListModel(parent), lines_(lines) {}
 
 int ItemModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : lines_.lineCount();
+    if (parent.isValid())
+        return 0;
+    return lines_.lineCount() == 0 && blankRow_ ? 1 : lines_.lineCount();
+}
+
+Qt::ItemFlags ItemModel::flags(const QModelIndex& index) const {
+    if (index.isValid() && index.row() >= lines_.lineCount())
+        return Qt::NoItemFlags;
+    return QAbstractListModel::flags(index);
 }
 
 QVariant ItemModel::data(const QModelIndex& index, int role) const {
@@ -23,6 +31,16 @@ QVariant ItemModel::data(const QModelIndex& index, int role) const {
 void ItemModel::replaceLines(StringList& replacement) {
     beginResetModel();
     std::swap(lines_, replacement);
+    blankRow_ = false;
+    endResetModel();
+}
+
+void ItemModel::setBlankRow(bool on) {
+    if (on == blankRow_)
+        return;
+    // A reset, not an insertion: a box that gains its first row selects it.
+    beginResetModel();
+    blankRow_ = on;
     endResetModel();
 }
 

@@ -25,6 +25,14 @@ constexpr int kFoldedHeight = 106;
 bool isOn(int32_t option) {
     return option == 1;
 }
+
+// An open list takes the keys while it is open; it is a window of its own, a popup of
+// the control that opened it.
+bool belongsTo(const QWidget* window, const QWidget* main) {
+    while (window != main && window->windowType() == Qt::Popup && window->parentWidget())
+        window = window->parentWidget()->window();
+    return window == main;
+}
 } // namespace
 
 TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
@@ -298,11 +306,13 @@ void TfrmMain::FormKeyPress(QObject*, char key) {
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
-    // A key event travels from the focused control up to its parents; preview it once,
-    // at its first receiver.
+    // A key event goes to the focused control of the window it is given to and travels
+    // up through its parents; preview it once, at that first receiver. The window's own
+    // focus counts: the application's is null while no window of ours is active.
     auto* receiver = static_cast<QWidget*>(watched);
-    QWidget* focus = QApplication::focusWidget();
-    if (receiver->window() != this || (focus ? receiver != focus : receiver != this))
+    QWidget* window = receiver->window();
+    QWidget* first = window->focusWidget() ? window->focusWidget() : window;
+    if (receiver != first || !belongsTo(window, this))
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (!guarded(this, [&] { FormKeyDown(this, key->key()); }))

@@ -2,6 +2,7 @@
 // hint, in 96-dpi pixels.
 #include "app/main.h"
 
+#include "app/itembox.h"
 #include "app/itemmodel.h"
 
 #include "platform/panel.h"
@@ -213,14 +214,16 @@ void TfrmMain::buildControls() {
     btnArmour->setChecked(true);
     btnMQ->setChecked(true);
 
-    cbItems = makeControl<QComboBox>(pnlSmith, "cbItems", {4, 24, 90, 19});
+    auto* itemBox = makeControl<ItemBox>(pnlSmith, "cbItems", {4, 24, 90, 19});
+    cbItems = itemBox;
     cbItems->setFont(smallFonts(9));
-    itemModel_ = new ItemModel(items_, cbItems);
-    cbItems->setModel(itemModel_);
-    cbItems->setMaxVisibleItems(12);
+    // The style first: the open list is built for the style it first sees.
     auto* dropDown = new DropDownStyle;
     dropDown->setParent(this);
     cbItems->setStyle(dropDown);
+    itemModel_ = new ItemModel(items_, cbItems);
+    itemBox->setItemModel(itemModel_);
+    cbItems->setMaxVisibleItems(12);
     if (auto* view = qobject_cast<QListView*>(cbItems->view()))
         view->setUniformItemSizes(true); // long lists open without measuring every row
     cbItems->setFocusPolicy(Qt::StrongFocus);

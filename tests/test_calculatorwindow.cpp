@@ -5,11 +5,14 @@
 #include "tests/support/modal.h"
 #include "tests/support/workdir.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStringList>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace quillon;
@@ -64,6 +67,17 @@ protected:
         for (const char* c = chars; *c; ++c)
             type(Qt::Key_unknown, QString(QLatin1Char(*c)));
     }
+    // Keys as the window system delivers them: to a window, by default the focused one,
+    // which hands each to its focused control, or to its open list. "\r" is Enter.
+    static void keysTo(QWindow* window, const char* chars) {
+        for (const char* c = chars; *c; ++c) {
+            if (*c == '\r')
+                QTest::keyClick(window, Qt::Key_Return);
+            else
+                QTest::keyClick(window, *c);
+        }
+    }
+    static void keys(const char* chars) { keysTo(QGuiApplication::focusWindow(), chars); }
 
     WorkDir dir;
     ModalCloser boxes{[] { return display()->text(); }};
@@ -189,6 +203,40 @@ TEST_F(CalculatorWindow, KeyReachesTheFocusedControlAfterTheCalculatorUnlessItFa
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, "Floating point division by zero.");
     EXPECT_EQ(panelCounter.presses, 2) << "the failing Enter ends at the error box";
+}
+
+TEST_F(CalculatorWindow, KeysReachTheCalculatorFirstWhileTheItemListIsOpen) {
+    keys("12");
+    QTest::mouseClick(control("cbItems"), Qt::LeftButton);
+    QAbstractItemView* list = frmMain->cbItems->view();
+    ASSERT_TRUE(list->isVisible());
+    KeyCounter listKeys;
+    list->installEventFilter(&listKeys);
+
+    keys("3");
+    EXPECT_EQ(display()->text(), "123") << "once, and before the list";
+    EXPECT_TRUE(list->isVisible());
+    keys("+4");
+    EXPECT_EQ(display()->text(), "4");
+    // Enter is equals, then the list's: it chooses the heading, which prices nothing.
+    keys("\r");
+    EXPECT_EQ(display()->text(), "127");
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(listKeys.presses, 4) << "every key went on to the list";
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(CalculatorWindow, KeysHandedToTheWindowWhileAnotherIsActiveWorkTheCalculator) {
+    keys("\t");
+    ASSERT_EQ(frmMain->focusWidget(), control("cbItems"));
+    // As a tool that sends keys to one window does, whichever window is active.
+    QWidget other;
+    other.setGeometry(0, 0, 60, 60);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    keysTo(frmMain->windowHandle(), "5*2\r");
+    EXPECT_EQ(display()->text(), "10");
 }
 
 } // namespace

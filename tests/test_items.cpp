@@ -11,12 +11,19 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
+#include <QWindow>
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -171,6 +178,33 @@ protected:
         for (const std::string& line : lines)
             rows << QString::fromLocal8Bit(line.c_str());
         return rows;
+    }
+    // A key of the keyboard: the window system gives it to the window that has the
+    // focus, which hands it to its focused control, or to its open list.
+    static void pressKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        // A desktop gives the focus back to the main window when its open list closes;
+        // the offscreen platform leaves no window active.
+        if (!QGuiApplication::focusWindow()) {
+            frmMain->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
+        }
+        QTest::keyClick(QGuiApplication::focusWindow(), key, mods);
+    }
+    // Notches of the wheel towards the user with the pointer resting on `widget`: the
+    // window system gives them to the window under the pointer, whichever is active,
+    // and that window to its control under the pointer.
+    static void turnWheel(QWidget* widget, int notches) {
+        QWidget* window = widget->window();
+        const QPoint centre = widget->rect().center();
+        QWheelEvent turn(QPointF(widget->mapTo(window, centre)),
+                         QPointF(widget->mapToGlobal(centre)), QPoint(),
+                         QPoint(0, -QWheelEvent::DefaultDeltasPerStep * notches), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window->windowHandle(), &turn);
+    }
+    QAbstractItemView* openList() const {
+        QAbstractItemView* view = combo()->view();
+        return view->isVisible() ? view : nullptr;
     }
     // The user highlights a row in the open list and presses Enter.
     void pick(int row) {
@@ -517,6 +551,163 @@ TEST_F(Items, PriceStandsInTheDisplayLikeATypedNumber) {
     pick(1);
     clickKeys("5");
     EXPECT_EQ(display()->text(), "1805");
+}
+
+TEST_F(Items, WheelOnTheClosedListChoosesOnlyWhileTheListHasTheFocus) {
+    start("ARMQ=10\r\n");
+    clickKeys("12+");
+    // The pointer rests on the box while the display has the focus: the number stays.
+    turnWheel(combo(), 2);
+    EXPECT_EQ(combo()->currentIndex(), 0);
+    EXPECT_EQ(display()->text(), "12");
+    clickKeys("=");
+    EXPECT_EQ(display()->text(), "24");
+
+    pressKey(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), combo());
+    {
+        // Another program is active; the wheel over our window still reaches it.
+        QWidget other;
+        other.setGeometry(0, 0, 60, 60);
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        turnWheel(combo(), 1);
+        EXPECT_EQ(combo()->currentIndex(), 0);
+        EXPECT_EQ(display()->text(), "24");
+    }
+    frmMain->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
+    ASSERT_EQ(QApplication::focusWidget(), combo());
+
+    // With the focus the wheel chooses like the arrow keys, and the choice prices and
+    // hands the focus to the display, so the next notch changes nothing.
+    turnWheel(combo(), 1);
+    EXPECT_EQ(combo()->currentIndex(), 1);
+    EXPECT_EQ(display()->text(), "30");
+    turnWheel(combo(), 1);
+    EXPECT_EQ(combo()->currentIndex(), 1);
+    EXPECT_EQ(display()->text(), "30");
+
+    // In the open list the wheel only scrolls.
+    Lines many = {"Armour"};
+    for (int i = 1; i < 30; ++i)
+        many.push_back("Item " + std::to_string(i) + "=" + std::to_string(i));
+    dir.write("armour.txt", fileOf(many));
+    click("btnArmour");
+    pressKey(Qt::Key_Tab);
+    pressKey(Qt::Key_F4);
+    QAbstractItemView* view = openList();
+    ASSERT_NE(view, nullptr);
+    const int top = view->verticalScrollBar()->value();
+    turnWheel(view->viewport(), 2);
+    EXPECT_GT(view->verticalScrollBar()->value(), top);
+    EXPECT_EQ(openList(), view);
+    EXPECT_EQ(combo()->currentIndex(), 0);
+    EXPECT_EQ(display()->text(), "30");
+    pressKey(Qt::Key_Escape);
+    EXPECT_EQ(openList(), nullptr);
+    EXPECT_EQ(display()->text(), "30");
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+struct WidthRow {
+    const char* name;
+    Lines lines;
+    int widest;
+};
+
+TEST_F(Items, OpenListShowsWholeLinesAsWideAsTheWidest) {
+    // Two lines that differ only in their middle letter, as the supplied shields do in
+    // their numbers.
+    const Lines alike = {"Shields", "Reinforced Heater Shield=12", "Reinforced Hexter Shield=12",
+                         "Targe=5"};
+    Lines many = {"Armour"};
+    for (int i = 1; i < 30; ++i)
+        many.push_back("Item " + std::to_string(i) + "=" + std::to_string(i));
+    many.push_back("The widest line comes last, below the twelve shown=7");
+    const std::string tooWide(400, 'W');
+    const WidthRow rows[] = {
+        {"alike but for the middle", alike, 1},
+        {"widest below the scrolled part", many, 30},
+        {"heading widest", {"A heading wider than every item below it", "Cap=1"}, 0},
+        {"wider than the screen", {"H", tooWide + "=1"}, 1},
+    };
+    start("");
+    for (const WidthRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        dir.write("shields.txt", fileOf(row.lines));
+        click("btnShield");
+        click("cbItems");
+        QAbstractItemView* view = openList();
+        ASSERT_NE(view, nullptr);
+        const QRect list = view->window()->geometry();
+        const QRect screen = combo()->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(list)) << "the open list stays on the screen";
+        const int textWidth = view->fontMetrics().horizontalAdvance(
+            QString::fromStdString(row.lines[size_t(row.widest)]));
+        if (textWidth < screen.width() - 40) {
+            EXPECT_GE(view->viewport()->width(), textWidth);
+            EXPECT_LE(list.width(), std::max(combo()->width(), textWidth + 40))
+                << "no wider than its widest line needs";
+        } else {
+            EXPECT_EQ(list.width(), screen.width());
+        }
+        if (row.lines == alike) {
+            const QImage shot = view->viewport()->grab().toImage();
+            const auto rowImage = [&](int r) {
+                return shot.copy(view->visualRect(combo()->model()->index(r, 0)));
+            };
+            EXPECT_NE(rowImage(1), rowImage(2)) << "the lines show whole, not elided";
+        }
+        pressKey(Qt::Key_Escape);
+        ASSERT_EQ(openList(), nullptr);
+    }
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(Items, EmptyListOpensOneBlankRowTall) {
+    const Lines heading = {"Armour"};
+    start("ARMQ=10\r\n", &heading);
+    clickKeys("7");
+    click("cbItems");
+    ASSERT_NE(openList(), nullptr);
+    const int oneRow = openList()->window()->height();
+    pressKey(Qt::Key_Escape);
+    ASSERT_EQ(openList(), nullptr);
+
+    dir.write("armour.txt", "");
+    click("btnArmour");
+    ASSERT_EQ(combo()->count(), 0);
+    const std::function<void()> ways[] = {
+        [&] { click("cbItems"); },
+        [&] {
+            pressKey(Qt::Key_Tab);
+            pressKey(Qt::Key_F4);
+        },
+        [&] {
+            pressKey(Qt::Key_Tab);
+            pressKey(Qt::Key_Down, Qt::AltModifier);
+        },
+    };
+    for (size_t way = 0; way < std::size(ways); ++way) {
+        SCOPED_TRACE(way);
+        ways[way]();
+        QAbstractItemView* view = openList();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->window()->height(), oneRow);
+        // The blank row is no entry: a click on it chooses nothing.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        const QPoint blank(view->viewport()->width() / 2, view->viewport()->height() / 2);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, blank);
+        pressKey(Qt::Key_Escape);
+        EXPECT_EQ(openList(), nullptr);
+        EXPECT_EQ(combo()->count(), 0);
+        EXPECT_EQ(combo()->currentIndex(), -1);
+        EXPECT_EQ(display()->text(), "7");
+        click("pnlDisplay");
+    }
+    EXPECT_TRUE(boxes.boxes().empty());
 }
 
 // Independent reading of a supplied file: CR LF lines, heading first.

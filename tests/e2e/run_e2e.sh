@@ -567,7 +567,78 @@ click 95 9
 wait_exit 10
 ((status == 0)) || fail "closing ended with status $status"
 
-# --- 7. twice the size ----------------------------------------------------------------
+# --- 7. the item list: the wheel and the open list -----------------------------------
+step "item list: the wheel"
+prepare itemlist options.txt readme.txt
+# The longest item the supplied lists hold, and the same line with two middle letters
+# swapped: as wide, and alike at both ends, so only a whole line tells them apart.
+longest=$(for f in armour shields weapons; do tail -n +2 "$data/$f.txt"; done |
+    tr -d '\r' | awk '{ if (length($0) > length(l)) l = $0 } END { print l }')
+m=$((${#longest} / 2))
+swapped=${longest:0:m-1}${longest:m:1}${longest:m-1:1}${longest:m+1}
+[[ $swapped != "$longest" ]] || fail "no two different middle letters in '$longest'"
+printf 'Armour\r\nfiller=1\r\n%s\r\n%s\r\n' "$longest" "$swapped" >"$dir/armour.txt"
+set_option ReverseList 0
+launch
+find_main
+poll 10 frame_extents || fail "the window manager did not manage the window"
+click 50 25 # the display takes the keyboard focus
+focus_on "$wid"
+pointer_to_desktop
+poll 10 settled "$tmp/zero.rgb" || fail "the display never settled"
+reference 12
+xdotool type "12+"
+expect_display "$tmp/price-12.rgb" "typing 12+ does not show 12"
+# The pointer rests on the closed cbItems while the display has the focus.
+xdotool mousemove --window "$wid" 52 137 click 5 click 5 click 4 click 5
+sleep 1
+shows "$tmp/price-12.rgb" || fail "the wheel over the closed item list replaced the number"
+# With the focus on the list the wheel chooses, and the choice prices.
+xdotool key Tab
+xdotool mousemove --window "$wid" 52 137 click 5
+wait_change "$tmp/price-12.rgb" "$tmp/wheel-price.rgb" "the wheel over the focused list"
+
+step "item list: the open list shows whole lines"
+click 22 117 # btnArmour: the list loads afresh, the heading highlighted
+click 52 137
+list=""
+poll 10 eval 'list=$(item_list)' || fail "clicking cbItems opened no list"
+read -r lx ly lw lh < <(geometry "$list")
+((lw > 90)) || fail "the open list is $lw wide, no wider than the box"
+((lx >= 0 && lx + lw <= screen_w && ly >= 0 && ly + lh <= screen_h)) ||
+    fail "the open list at $lx,$ly, $lw x $lh, leaves the screen"
+screenshot "$lx" "$ly" "$lw" "$lh" "$shots/e2e-item-list.png"
+shot="$shots/e2e-item-list.png[0]"
+# Four rows of equal height; the last two hold the long lines. Their text is found as the
+# runs of pixel rows with dark pixels in the lower half.
+read -r -a bands < <(convert "$shot" \
+    -crop "$((lw - 4))x$((lh / 2 - 2))+2+$((lh / 2))" +repage -colorspace gray \
+    -threshold 50% -negate -scale "1x$((lh / 2 - 2))!" -depth 8 txt:- |
+    awk -F'[,:() ]+' 'NR > 1 { ink = $3 > 0 }
+        ink && !run { start = $2 } !ink && run { printf "%d %d ", start, $2 - start } { run = ink }
+        END { if (run) printf "%d %d", start, NR - 1 - start; print "" }')
+((${#bands[@]} == 4)) || fail "expected two lines of text in the open list's last rows: ${bands[*]}"
+band() { # band INDEX FILE: one text line of the list, its full width, as raw pixels
+    convert "$shot" \
+        -crop "$((lw - 4))x${bands[$1 * 2 + 1]}+2+$((lh / 2 + bands[$1 * 2]))" +repage "rgb:$2"
+}
+band 0 "$tmp/line-a.rgb"
+band 1 "$tmp/line-b.rgb"
+same "$tmp/line-a.rgb" "$tmp/line-b.rgb" &&
+    fail "'$longest' and '$swapped' look alike in the open list: lines are shortened"
+# The whole line fits, with room to its right and without a wide empty margin.
+ink=$(convert "$shot" \
+    -crop "$((lw - 4))x${bands[1]}+2+$((lh / 2 + bands[0]))" +repage -colorspace gray \
+    -threshold 50% -trim -format '%[fx:page.x + w]' info:)
+((ink < lw - 4)) || fail "'$longest' runs into the open list's right edge ($ink of $lw)"
+((lw - ink < 40)) || fail "the open list is $lw wide for a line $ink wide"
+xdotool key Escape
+poll 10 eval '! item_list >/dev/null' || fail "Escape left the list open"
+click 95 9
+wait_exit 10
+((status == 0)) || fail "closing ended with status $status"
+
+# --- 8. twice the size ----------------------------------------------------------------
 step "scale factor 2"
 prepare scaled
 launch QT_SCALE_FACTOR=2
