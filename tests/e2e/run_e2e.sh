@@ -32,7 +32,8 @@ step "X server on $DISPLAY"
 
 # Openbox runs its start-up command once it manages the screen.
 openbox --startup "touch $tmp/wm-ready" >"$tmp/openbox.log" 2>&1 &
-pids+=($!)
+wm_pid=$!
+pids+=("$wm_pid")
 poll 30 test -e "$tmp/wm-ready" || fail "openbox did not start: $(cat "$tmp/openbox.log")"
 
 read -r screen_w screen_h < <(xwininfo -root | awk '/^  Width:/{w=$2} /^  Height:/{h=$2} END{print w, h}')
@@ -148,12 +149,13 @@ expect_display() {
     poll 10 shows "$1" || fail "$2"
 }
 
-# drag BUTTON DX DY: presses on the title text, moves the pointer in steps and releases.
-# While the button is held, a left drag is given time to catch up with the pointer.
+# drag BUTTON DX DY [GX GY]: presses on the title text (or at GX,GY of the window), moves
+# the pointer in steps and releases. While the button is held, a left drag is given time
+# to catch up with the pointer.
 drag() {
     local button=$1 dx=$2 dy=$3 i
     read -r x0 y0 _ _ < <(geometry "$wid")
-    local px=$((x0 + 14)) py=$((y0 + 5)) # lblTitle
+    local px=$((x0 + ${4:-14})) py=$((y0 + ${5:-5})) # lblTitle
     xdotool mousemove "$px" "$py" mousedown "$button"
     for i in 1 2 3 4 5 6 7 8 9 10; do
         xdotool mousemove $((px + dx * i / 10)) $((py + dy * i / 10))
@@ -335,6 +337,13 @@ launch
 wait_box Quillon
 read -r _ _ bw bh < <(geometry "$box")
 [[ "$bw x $bh" != "104 x 171" ]] || fail "the main window showed before the error box"
+# Over the place where the main window is about to appear (centred on the screen), not
+# in the screen's corner.
+read -r bx by _ _ < <(geometry "$box")
+mx=$(((screen_w - 104) / 2))
+my=$(((screen_h - 171) / 2))
+((bx + bw / 2 >= mx && bx + bw / 2 < mx + 104 && by + bh / 2 >= my && by + bh / 2 < my + 171)) ||
+    fail "the start-up box at $bx,$by ($bw x $bh) is not over the main window's place"
 bframe=$(xwininfo -id "$box" -tree | awk '/Parent window id:/{print $4}')
 decorated() { [[ "$(geometry "$bframe")" != "$(geometry "$box")" ]]; }
 poll 10 decorated || fail "the error box has no frame from the window manager"
@@ -567,6 +576,49 @@ click 95 9
 wait_exit 10
 ((status == 0)) || fail "closing ended with status $status"
 
+# --- 6b. the options dialog by keyboard alone ---------------------------------------
+step "options dialog: keyboard only"
+prepare keyboard options.txt readme.txt shields.txt weapons.txt
+printf 'Armour\r\nhelm=3\r\nmail=7\r\n' >"$dir/armour.txt"
+set_option ReverseList 0
+set_option DefaultQuality 0
+set_option ARHQ 11
+launch
+find_main
+poll 10 frame_extents || fail "the window manager did not manage the window"
+click 50 25 # the display takes the keyboard focus
+focus_on "$wid"
+pointer_to_desktop
+poll 10 settled "$tmp/zero.rgb" || fail "the display never settled"
+reference 39
+open_options
+focus_on "$dlg"
+# The focus starts on OK. OK, Cancel, the page tabs; Left twice turns from the Help page
+# to the Ingots page; then edArmourHQ, whose text a Tab selects whole.
+xdotool key --delay 60 Tab Tab Left Left Tab
+xdotool type --delay 60 13
+# Through the other eight fields and Restore Defaults round to OK.
+xdotool key --delay 60 Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Return
+wait_options_closed "Enter on OK"
+grep -q '^ARHQ=13' "$dir/options.txt" || fail "Tab, 13, Tab to OK and Enter did not write ARHQ=13"
+# helm (3) at the new ARHQ=13, picked by keyboard: Tab to cbItems, Down.
+focus_on "$wid"
+xdotool key Tab Down
+expect_display "$tmp/price-39.rgb" "helm (3) at ARHQ=13 does not show 39"
+before=$(contents)
+open_options
+focus_on "$dlg"
+# The Ingots page again, the focus on OK where it was left: a new value, then back to
+# Cancel and Enter.
+xdotool key --delay 60 Tab Tab Tab
+xdotool type --delay 60 77
+xdotool key --delay 60 shift+Tab shift+Tab Return
+wait_options_closed "Enter on Cancel"
+diff <(echo "$before") <(contents) || fail "Enter on Cancel wrote to the working folder"
+click 95 9
+wait_exit 10
+((status == 0)) || fail "closing ended with status $status"
+
 # --- 7. the item list: the wheel and the open list -----------------------------------
 step "item list: the wheel"
 prepare itemlist options.txt readme.txt
@@ -657,6 +709,37 @@ focus_on "$dlg"
 xdotool key alt+c
 wait_options_closed "Alt+C at scale 2"
 click 190 18 # btnClose
+wait_exit 10
+((status == 0)) || fail "closing ended with status $status"
+
+# --- 9. no window manager -----------------------------------------------------------
+# Kiosk set-ups and some remote desktops run none: the window moves itself then.
+step "drag without a window manager"
+kill "$wm_pid"
+wait "$wm_pid" 2>/dev/null || true
+wm_gone() { ! xprop -id "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '{print $NF}')" >/dev/null 2>&1; }
+poll 10 wm_gone || fail "openbox did not go"
+prepare nowm
+launch
+find_main
+# drag_and_let_go GX GY NAME: a left drag from that point of the window, then the pointer
+# moves on with no button held; the window must stay where the release left it.
+drag_and_let_go() {
+    local x0 y0
+    read -r x0 y0 _ _ < <(geometry "$wid")
+    drag 1 -40 30 "$1" "$2"
+    expect_geometry "$((x0 - 40)) $((y0 + 30)) 104 171" "a drag by $3 without a window manager"
+    xdotool mousemove_relative -- 25 25
+    sleep 0.3
+    xdotool mousemove_relative -- 25 25
+    sleep 0.3
+    is_at "$((x0 - 40)) $((y0 + 30)) 104 171" ||
+        fail "after a drag by $3 the window followed the pointer with no button held"
+}
+drag_and_let_go 14 5 "the title text"
+drag_and_let_go 76 7 "the button area"
+drag_and_let_go 60 7 "the title bar"
+click 95 9
 wait_exit 10
 ((status == 0)) || fail "closing ended with status $status"
 
