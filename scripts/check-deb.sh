@@ -57,10 +57,11 @@ chroot "$sys" dpkg -L quillon | grep -E 'bin/quillon$|\.desktop$|32x32'
 echo "--- started by an ordinary user"
 chroot "$sys" useradd -m player
 mkdir -p "$sys/tmp/.X11-unix"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [[ -s $tmp/display ]] && break; sleep 0.1; done
-display=:$(head -n1 "$tmp/display")
+# shellcheck source=xvfb.sh
+source "$root/scripts/xvfb.sh"
+start_xvfb "$tmp" 1024x768x24 || fail "no X server"
+xvfb=$xvfb_pid
+display=$DISPLAY
 mount --bind /tmp/.X11-unix "$sys/tmp/.X11-unix"
 chroot "$sys" su -l player -c "DISPLAY=$display quillon" >"$tmp/app.log" 2>&1 &
 app=$!
