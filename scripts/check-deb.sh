@@ -2,7 +2,7 @@
 # Installs the Debian package on a clean Debian 12 system and starts it there as an
 # ordinary user: a fresh debootstrap of bookworm (minbase) in build-package/, the
 # package installed with apt and its dependencies, the program shown on a virtual X
-# display of this machine. Needs root and network access to the Debian mirror; takes a
+# display of this machine. Needs root and network access to the Debian archive; takes a
 # few minutes, so it is not part of the test suite.
 # Usage: check-deb.sh [PACKAGE.deb]   (built with scripts/package.sh when not given)
 set -euo pipefail
@@ -13,7 +13,14 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 }
 deb=${1:-$("$root/scripts/package.sh" | tail -n1)}
 deb=$(readlink -f "$deb")
-mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
+# The Debian archive this machine's own apt configuration uses for bookworm.
+# shellcheck disable=SC2016 # the format is apt's, not the shell's
+mirror=${DEBIAN_MIRROR:-$(apt-get indextargets --format '$(REPO_URI)' \
+    'Release: bookworm' 'Component: main' 'Identifier: Packages' | head -n1)}
+[[ -n $mirror ]] || {
+    echo "no bookworm source in this machine's apt configuration; set DEBIAN_MIRROR" >&2
+    exit 1
+}
 
 for p in debootstrap xvfb x11-utils xdotool imagemagick; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
@@ -57,10 +64,11 @@ chroot "$sys" dpkg -L quillon | grep -E 'bin/quillon$|\.desktop$|32x32'
 echo "--- started by an ordinary user"
 chroot "$sys" useradd -m player
 mkdir -p "$sys/tmp/.X11-unix"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [[ -s $tmp/display ]] && break; sleep 0.1; done
-display=:$(head -n1 "$tmp/display")
+# shellcheck source=xvfb.sh
+source "$root/scripts/xvfb.sh"
+start_xvfb "$tmp" 1024x768x24 || fail "no X server"
+xvfb=$xvfb_pid
+display=$DISPLAY
 mount --bind /tmp/.X11-unix "$sys/tmp/.X11-unix"
 chroot "$sys" su -l player -c "DISPLAY=$display quillon" >"$tmp/app.log" 2>&1 &
 app=$!

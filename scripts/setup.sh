@@ -1,21 +1,42 @@
 #!/usr/bin/env bash
-# Installs what the build needs (Debian or Ubuntu) and builds into build/.
-# Called by run.sh and test.sh; safe to run again: it installs only what is missing.
+# Installs what is missing (Debian or Ubuntu) and builds into build/; safe to run again.
+# Usage: setup.sh [program] [virtual-display]
+#   no argument      everything the tests, benchmarks and checks need; every target
+#   program          only what building and running the program needs; only the program
+#   virtual-display  with program: also a virtual X server and a screenshot tool
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-packages=(
-    g++ cmake ninja-build pkg-config
-    qt6-base-dev libgl-dev          # Qt 6 Widgets and Test, with the offscreen and xcb platforms
-    libgtest-dev libbenchmark-dev   # tests and benchmarks
+program=(
+    g++ cmake ninja-build
+    qt6-base-dev libgl-dev          # Qt 6 Widgets and Test
+    qt6-qpa-plugins                 # its platforms: xcb for a display, offscreen for the tests
+    fonts-wine fonts-dejavu-core    # free builds of the classic window faces, and a fallback
+)
+virtual_display=(
+    xvfb x11-utils imagemagick      # a virtual display, its window list, and screenshots
+)
+everything=(
+    "${program[@]}" "${virtual_display[@]}"
+    pkg-config libgtest-dev libbenchmark-dev  # tests and benchmarks
     libxcb1-dev                     # the start-up benchmark watches the X server itself
     clang libclang-rt-14-dev        # the fuzz targets: libFuzzer and the sanitizer runtimes
-    fonts-wine fonts-dejavu-core    # free builds of the classic window faces, and a fallback
-    xvfb xauth x11-utils imagemagick  # a virtual display and screenshots where no display is
-    openbox xdotool                 # a window manager and synthetic input for the end-to-end tests
+    xauth openbox xdotool           # a window manager and synthetic input for the end-to-end tests
     dbus at-spi2-core python3-pyatspi  # the accessibility check: a session bus, AT-SPI and its bindings
     dpkg-dev desktop-file-utils     # the Debian package (dpkg-shlibdeps) and the desktop entry check
 )
+
+packages=("${everything[@]}")
+only_program=false
+if (($#)); then
+    [[ $1 == program ]] || {
+        echo "usage: setup.sh [program] [virtual-display]" >&2
+        exit 2
+    }
+    only_program=true
+    packages=("${program[@]}")
+    [[ ${2:-} == virtual-display ]] && packages+=("${virtual_display[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -31,10 +52,23 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The program alone leaves the tests and benchmarks out of a new build folder, so their
+# libraries are not needed; a folder the full set-up made keeps them, as nothing is lost
+# by building just one target there. The full set-up always switches them on.
+if $only_program; then
+    new=()
+    [[ -e $root/build/CMakeCache.txt ]] ||
+        new=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_BUILD_TESTS=OFF -DQUILLON_BUILD_BENCHMARKS=OFF)
+    cmake -S "$root" -B "$root/build" -G Ninja "${new[@]}" >/dev/null
+    cmake --build "$root/build" -j "$(nproc)" --target quillon
+    exit
+fi
+
 # Test discovery starts the test programs during the build; give Qt a runtime folder.
 if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
     export XDG_RUNTIME_DIR="$root/build/.runtime"
     mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 fi
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQUILLON_BUILD_TESTS=ON -DQUILLON_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$root/build" -j "$(nproc)"

@@ -31,16 +31,16 @@ poll() {
     return 1
 }
 
-# A private Xvfb on a free display (the server writes its number to the descriptor),
-# with Qt on xcb at scale 1 and its runtime, configuration and cache folders in $tmp.
+# shellcheck source=../../scripts/xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
+
+# A private Xvfb on a free display, with Qt on xcb at scale 1 and its runtime,
+# configuration and cache folders in $tmp.
 start_x_server() {
     mkdir -m 700 "$tmp/runtime"
     export XDG_RUNTIME_DIR=$tmp/runtime XDG_CONFIG_HOME=$tmp/config XDG_CACHE_HOME=$tmp/cache
     export QT_QPA_PLATFORM=xcb
     unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-    pids+=($!)
-    poll 20 test -s "$tmp/display" || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
-    DISPLAY=:$(head -n1 "$tmp/display")
-    export DISPLAY
+    start_xvfb "$tmp" 1024x768x24 || fail "no X server"
+    pids+=("$xvfb_pid")
 }
