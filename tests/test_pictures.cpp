@@ -106,19 +106,19 @@ TEST(Pictures, TransparentGlyphDropsTheBottomLeftColourAndKeepsTheRest) {
 
 // The logo sits on the window colour and has lettering at the left and the anvil at the
 // right, so neither half may be a flat fill.
-TEST(Pictures, LogoIsDrawnOnTheWindowColour) {
+// Clear around the drawing, so the page it sits on shows through.
+TEST(Pictures, LogoIsDrawnOnAClearBackground) {
     const QImage logo = argb(pictures::logo());
     ASSERT_EQ(logo.size(), QSize(243, 61));
-    const QRgb window = QGuiApplication::palette().color(QPalette::Window).rgb();
-    EXPECT_EQ(logo.pixel(0, 0), window);
-    EXPECT_EQ(logo.pixel(242, 60), window);
+    EXPECT_EQ(qAlpha(logo.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(logo.pixel(242, 60)), 0);
     for (const auto& [left, right] : {std::pair{0, 190}, std::pair{190, 243}}) {
         QSet<QRgb> colours;
         int dark = 0;
         for (int y = 0; y < logo.height(); ++y)
             for (int x = left; x < right; ++x) {
                 colours.insert(logo.pixel(x, y));
-                dark += qGray(logo.pixel(x, y)) < 80 ? 1 : 0;
+                dark += qAlpha(logo.pixel(x, y)) == 255 && qGray(logo.pixel(x, y)) < 80 ? 1 : 0;
             }
         EXPECT_GT(colours.size(), 4) << left;
         EXPECT_GT(dark, 50) << left;
