@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the end-to-end scripts; sourced after they set $tmp and the array pids.
 
 # kill_started, reap_started: end everything in pids, newest first, then wait for it.
@@ -12,6 +13,12 @@ reap_started() {
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
         wait "${pids[i]}" 2>/dev/null || true
     done
+}
+
+# end_started_on_exit: on the way out, everything in pids ends and $tmp goes.
+end_started_on_exit() {
+    trap 'kill_started; reap_started; rm -rf "$tmp"' EXIT
+    trap 'exit 130' INT TERM
 }
 
 fail() {

@@ -14,17 +14,11 @@ mkdir -p "$shots"
 tmp=$(mktemp -d)
 pids=() # everything started here, killed newest first on the way out
 
-cleanup() {
-    kill_started
-    reap_started
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
 
 step() { echo "--- $*"; }
 # shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+end_started_on_exit
 
 # --- the X server and the window manager -------------------------------------------
 start_x_server
@@ -492,6 +486,18 @@ wait_exit 10
 # its buttons are 30 wide at lefts 4, 34 and 64, the kinds at top 5 and 17 high, the
 # qualities at top 45 and 15 high; cbItems is at 4,24, 90 x 19.
 
+# launch_focused: launches the program, waits for the window manager to take its window
+# and gives the display the keyboard focus, once it shows a settled 0 ($tmp/zero.rgb).
+launch_focused() {
+    launch
+    find_main
+    poll 10 frame_extents || fail "the window manager did not manage the window"
+    click 50 25 # the display takes the keyboard focus
+    focus_on "$wid"
+    pointer_to_desktop
+    poll 10 settled "$tmp/zero.rgb" || fail "the display never settled"
+}
+
 # reference NUMBER: types the number into the cleared display one digit at a time, keeps
 # the grab in $tmp/price-NUMBER.rgb and clears the display again.
 reference() {
@@ -537,13 +543,7 @@ set_option ReverseList 0
 set_option ARHQ 11
 set_option ARLQ 6
 set_option SHLQ 9
-launch
-find_main
-poll 10 frame_extents || fail "the window manager did not manage the window"
-click 50 25 # the display takes the keyboard focus
-focus_on "$wid"
-pointer_to_desktop
-poll 10 settled "$tmp/zero.rgb" || fail "the display never settled"
+launch_focused
 for price in 33 42 18 45 81; do reference "$price"; done
 
 click 22 156 # btnHQ
@@ -583,13 +583,7 @@ printf 'Armour\r\nhelm=3\r\nmail=7\r\n' >"$dir/armour.txt"
 set_option ReverseList 0
 set_option DefaultQuality 0
 set_option ARHQ 11
-launch
-find_main
-poll 10 frame_extents || fail "the window manager did not manage the window"
-click 50 25 # the display takes the keyboard focus
-focus_on "$wid"
-pointer_to_desktop
-poll 10 settled "$tmp/zero.rgb" || fail "the display never settled"
+launch_focused
 reference 39
 open_options
 focus_on "$dlg"
@@ -631,13 +625,7 @@ swapped=${longest:0:m-1}${longest:m:1}${longest:m-1:1}${longest:m+1}
 [[ $swapped != "$longest" ]] || fail "no two different middle letters in '$longest'"
 printf 'Armour\r\nfiller=1\r\n%s\r\n%s\r\n' "$longest" "$swapped" >"$dir/armour.txt"
 set_option ReverseList 0
-launch
-find_main
-poll 10 frame_extents || fail "the window manager did not manage the window"
-click 50 25 # the display takes the keyboard focus
-focus_on "$wid"
-pointer_to_desktop
-poll 10 settled "$tmp/zero.rgb" || fail "the display never settled"
+launch_focused
 reference 12
 xdotool type "12+"
 expect_display "$tmp/price-12.rgb" "typing 12+ does not show 12"

@@ -11,16 +11,10 @@ app=$(realpath "$2")
 
 tmp=$(mktemp -d)
 pids=()
-cleanup() {
-    kill_started
-    reap_started
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
 
 # shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+end_started_on_exit
 
 # The scripts around the program already built; the set-up has nothing left to do.
 tree=$tmp/tree
