@@ -300,6 +300,10 @@ TEST_F(AutoFileTest, BadPathsAndFolders) {
 
 TEST_F(AutoFileTest, NoDescriptorLeftIsTooManyOpenFiles) {
     dir.write("readme.txt", "help\r\n");
+    // The same failing path once here, where descriptors are free: the undefined
+    // behaviour checker opens a pipe the first time it checks an object's type, and the
+    // child has none to spare.
+    EXPECT_EQ(failureOf(viewer, test::local("absent.txt")), "2 File not found");
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
     const pid_t child = ::fork();
