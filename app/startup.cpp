@@ -19,6 +19,15 @@ void createForms() {
     loadClassicFaces();
     frmMain = new TfrmMain;
     frmSetup = new TfrmSetup;
+    // OK's preferences reach the main window through these; the dialog knows no window.
+    TfrmMain* main = frmMain;
+    PreferenceHooks hooks;
+    hooks.quality = [main](int32_t quality) { main->pressQuality(quality); };
+    hooks.hints = [main](bool on) { main->setHints(on); };
+    hooks.stayOnTop = [main](bool on) { main->setStayOnTop(on); };
+    hooks.keys = [main](bool on) { main->keysEnabled = on; };
+    hooks.difficultFirst = [main](bool on) { main->difficultFirst = on; };
+    frmSetup->setOwner(main, std::move(hooks));
 }
 
 void destroyForms() {

@@ -1,6 +1,5 @@
 #include "settings/setup.h"
 
-#include "app/main.h"
 #include "controls/autofile.h"
 #include "controls/numedit.h"
 #include "platform/errorbox.h"
@@ -222,6 +221,11 @@ void TfrmSetup::loadHelp() {
     }
 }
 
+void TfrmSetup::setOwner(QWidget* owner, PreferenceHooks hooks) {
+    owner_ = owner;
+    hooks_ = std::move(hooks);
+}
+
 int TfrmSetup::qualityIndex() const {
     for (int i = 0; i < 3; ++i)
         if (quality_[i]->isChecked())
@@ -266,25 +270,24 @@ void TfrmSetup::FormShow(QObject*) {
 
 void TfrmSetup::btnOkClick(QObject*) {
     const std::string& options = optionsPath();
+    const auto apply = [](const auto& hook, auto value) {
+        if (hook)
+            hook(value);
+    };
     const int quality = qualityIndex();
-    if (frmMain)
-        frmMain->pressQuality(quality);
+    apply(hooks_.quality, quality);
     saveOption(options, "DefaultQuality", quality);
     const bool hints = cbHints->isChecked();
-    if (frmMain)
-        frmMain->setHints(hints);
+    apply(hooks_.hints, hints);
     saveOption(options, "Hints", hints);
     const bool onTop = cbOnTop->isChecked();
-    if (frmMain)
-        frmMain->setStayOnTop(onTop);
+    apply(hooks_.stayOnTop, onTop);
     saveOption(options, "Ontop", onTop);
     const bool keys = cbKeyIn->isChecked();
-    if (frmMain)
-        frmMain->keysEnabled = keys;
+    apply(hooks_.keys, keys);
     saveOption(options, "Keys", keys);
     const bool difficult = cbDifficultFirst->isChecked();
-    if (frmMain)
-        frmMain->difficultFirst = difficult;
+    apply(hooks_.difficultFirst, difficult);
     saveOption(options, "ReverseList", difficult);
     for (const IngotField& f : kIngotFields)
         saveOption(options, f.key, textToInt((this->*f.field)->text().toStdString()));
@@ -317,17 +320,17 @@ void TfrmSetup::setVisible(bool visible) {
     }
     // Every showing reloads the controls from the file; a failure leaves the rest as
     // they were and the dialog opens all the same.
-    guarded(frmMain ? static_cast<QWidget*>(frmMain) : this, [this] { FormShow(this); });
+    guarded(owner_ ? owner_.data() : this, [this] { FormShow(this); });
     if (!shownOnce_) {
         shownOnce_ = true;
         centreOnScreen(this);
     } else {
         move(lastPos_);
     }
-    if (frmMain) {
-        // Above the main window, also when that one stays on top.
+    if (owner_) {
+        // Above its owner, also when that one stays on top.
         winId();
-        windowHandle()->setTransientParent(frmMain->windowHandle());
+        windowHandle()->setTransientParent(owner_->windowHandle());
     }
     QDialog::setVisible(true);
 }

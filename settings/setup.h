@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QCheckBox;
@@ -18,6 +20,17 @@ class TAutoFile;
 class UpDown;
 class URLLabel;
 
+// What OK applies at once, in this order, before each is written: the quality button
+// to press (0 high, 1 medium, 2 low, -1 none), the hint display, stay-on-top, keyboard
+// input, and difficult items first. Set by whoever owns the window they change.
+struct PreferenceHooks {
+    std::function<void(int32_t)> quality;
+    std::function<void(bool)> hints;
+    std::function<void(bool)> stayOnTop;
+    std::function<void(bool)> keys;
+    std::function<void(bool)> difficultFirst;
+};
+
 // The options dialog: nine ingot values, the preferences, the help text and the About
 // page. Its controls are a working copy of the options file between a showing and OK.
 // Reading and writing single options belongs to it but uses none of it: the main
@@ -30,6 +43,10 @@ public:
     // exist.
     explicit TfrmSetup(QWidget* parent = nullptr);
     ~TfrmSetup() override;
+
+    // The window the dialog opens above and reports its showing's failures over, and
+    // the preferences OK applies to it.
+    void setOwner(QWidget* owner, PreferenceHooks hooks);
 
     // Loads the file afresh on every call; an absent option or an empty value reads 0.
     static int32_t findOption(const std::string& fileName, const std::string& optionName);
@@ -104,6 +121,8 @@ private:
     void loadHelp();
 
     QRadioButton* quality_[3] = {};
+    QPointer<QWidget> owner_;
+    PreferenceHooks hooks_;
     bool shownOnce_ = false;
     QPoint lastPos_;
 };
