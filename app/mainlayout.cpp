@@ -225,7 +225,7 @@ void TfrmMain::buildControls() {
     itemBox->setItemModel(itemModel_);
     cbItems->setMaxVisibleItems(12);
     if (auto* view = qobject_cast<QListView*>(cbItems->view()))
-        view->setUniformItemSizes(true); // long lists open without measuring every row
+        view->setUniformItemSizes(true); // long lists open without sizing every row
     cbItems->setFocusPolicy(Qt::StrongFocus);
     cbItems->setToolTip(
         QStringLiteral("Select an item from this list to put a price in the display"));

@@ -5,7 +5,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
+display=false
+[[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]] && display=true
+if $display; then
     "$root/scripts/setup.sh" program
 else
     "$root/scripts/setup.sh" program virtual-display
@@ -18,7 +20,7 @@ for f in options.txt armour.txt shields.txt weapons.txt readme.txt; do
 done
 cd "$work"
 
-if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
+if $display; then
     exec "$root/build/quillon"
 fi
 

@@ -2,6 +2,7 @@
 // sent to the window.
 #include "app/main.h"
 #include "app/startup.h"
+#include "tests/support/keys.h"
 #include "tests/support/modal.h"
 #include "tests/support/workdir.h"
 
@@ -17,6 +18,7 @@
 
 using namespace quillon;
 using quillon::test::ModalCloser;
+using quillon::test::typeKeys;
 using quillon::test::WorkDir;
 
 namespace {
@@ -67,17 +69,6 @@ protected:
         for (const char* c = chars; *c; ++c)
             type(Qt::Key_unknown, QString(QLatin1Char(*c)));
     }
-    // Keys as the window system delivers them: to a window, by default the focused one,
-    // which hands each to its focused control, or to its open list. "\r" is Enter.
-    static void keysTo(QWindow* window, const char* chars) {
-        for (const char* c = chars; *c; ++c) {
-            if (*c == '\r')
-                QTest::keyClick(window, Qt::Key_Return);
-            else
-                QTest::keyClick(window, *c);
-        }
-    }
-    static void keys(const char* chars) { keysTo(QGuiApplication::focusWindow(), chars); }
 
     WorkDir dir;
     ModalCloser boxes{[] { return display()->text(); }};
@@ -206,20 +197,20 @@ TEST_F(CalculatorWindow, KeyReachesTheFocusedControlAfterTheCalculatorUnlessItFa
 }
 
 TEST_F(CalculatorWindow, KeysReachTheCalculatorFirstWhileTheItemListIsOpen) {
-    keys("12");
+    ASSERT_TRUE(typeKeys("12"));
     QTest::mouseClick(control("cbItems"), Qt::LeftButton);
     QAbstractItemView* list = frmMain->cbItems->view();
     ASSERT_TRUE(list->isVisible());
     KeyCounter listKeys;
     list->installEventFilter(&listKeys);
 
-    keys("3");
+    ASSERT_TRUE(typeKeys("3"));
     EXPECT_EQ(display()->text(), "123") << "once, and before the list";
     EXPECT_TRUE(list->isVisible());
-    keys("+4");
+    ASSERT_TRUE(typeKeys("+4"));
     EXPECT_EQ(display()->text(), "4");
     // Enter is equals, then the list's: it chooses the heading, which prices nothing.
-    keys("\r");
+    ASSERT_TRUE(typeKeys("\r"));
     EXPECT_EQ(display()->text(), "127");
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(listKeys.presses, 4) << "every key went on to the list";
@@ -227,7 +218,7 @@ TEST_F(CalculatorWindow, KeysReachTheCalculatorFirstWhileTheItemListIsOpen) {
 }
 
 TEST_F(CalculatorWindow, KeysHandedToTheWindowWhileAnotherIsActiveWorkTheCalculator) {
-    keys("\t");
+    ASSERT_TRUE(typeKeys("\t"));
     ASSERT_EQ(frmMain->focusWidget(), control("cbItems"));
     // As a tool that sends keys to one window does, whichever window is active.
     QWidget other;
@@ -235,7 +226,7 @@ TEST_F(CalculatorWindow, KeysHandedToTheWindowWhileAnotherIsActiveWorkTheCalcula
     other.show();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    keysTo(frmMain->windowHandle(), "5*2\r");
+    ASSERT_TRUE(typeKeys("5*2\r", frmMain->windowHandle()));
     EXPECT_EQ(display()->text(), "10");
 }
 

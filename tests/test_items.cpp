@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "platform/speedbutton.h"
 #include "settings/error.h"
+#include "tests/support/keys.h"
 #include "tests/support/modal.h"
 #include "tests/support/workdir.h"
 
@@ -49,6 +50,14 @@ std::string fileOf(const Lines& lines) {
     for (const std::string& line : lines)
         text += line + "\r\n";
     return text;
+}
+
+// A heading over "Item 1=1" to "Item count=count".
+Lines numberedItems(const std::string& heading, int count) {
+    Lines lines = {heading};
+    for (int i = 1; i <= count; ++i)
+        lines.push_back("Item " + std::to_string(i) + "=" + std::to_string(i));
+    return lines;
 }
 
 // --- The rules, without widgets ---
@@ -188,7 +197,7 @@ protected:
             frmMain->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
         }
-        QTest::keyClick(QGuiApplication::focusWindow(), key, mods);
+        ASSERT_TRUE(quillon::test::pressKey(key, mods));
     }
     // Notches of the wheel towards the user with the pointer resting on `widget`: the
     // window system gives them to the window under the pointer, whichever is active,
@@ -357,10 +366,7 @@ TEST_F(Items, OpenListShowsAtMostTwelveRowsAndScrolls) {
     const PopupRow rows[] = {{1, 1, false}, {3, 3, false}, {12, 12, false}, {30, 12, true}};
     for (const PopupRow& row : rows) {
         SCOPED_TRACE(row.entries);
-        Lines lines = {"Heading"};
-        for (int i = 1; i < row.entries; ++i)
-            lines.push_back("Item " + std::to_string(i) + "=" + std::to_string(i));
-        dir.write("shields.txt", fileOf(lines));
+        dir.write("shields.txt", fileOf(numberedItems("Heading", row.entries - 1)));
         click("btnShield");
         combo()->showPopup();
         QAbstractItemView* view = combo()->view();
@@ -590,10 +596,7 @@ TEST_F(Items, WheelOnTheClosedListChoosesOnlyWhileTheListHasTheFocus) {
     EXPECT_EQ(display()->text(), "30");
 
     // In the open list the wheel only scrolls.
-    Lines many = {"Armour"};
-    for (int i = 1; i < 30; ++i)
-        many.push_back("Item " + std::to_string(i) + "=" + std::to_string(i));
-    dir.write("armour.txt", fileOf(many));
+    dir.write("armour.txt", fileOf(numberedItems("Armour", 29)));
     click("btnArmour");
     pressKey(Qt::Key_Tab);
     pressKey(Qt::Key_F4);
@@ -622,9 +625,7 @@ TEST_F(Items, OpenListShowsWholeLinesAsWideAsTheWidest) {
     // their numbers.
     const Lines alike = {"Shields", "Reinforced Heater Shield=12", "Reinforced Hexter Shield=12",
                          "Targe=5"};
-    Lines many = {"Armour"};
-    for (int i = 1; i < 30; ++i)
-        many.push_back("Item " + std::to_string(i) + "=" + std::to_string(i));
+    Lines many = numberedItems("Armour", 29);
     many.push_back("The widest line comes last, below the twelve shown=7");
     const std::string tooWide(400, 'W');
     const WidthRow rows[] = {

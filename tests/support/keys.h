@@ -3,6 +3,7 @@
 #include <Qt>
 
 class QWidget;
+class QWindow;
 
 namespace quillon::test {
 
@@ -10,6 +11,11 @@ namespace quillon::test {
 // the keyboard focus, whose focused control (or open popup) receives it. Returns false
 // when no window has the focus, so a test can stop instead of typing into nothing.
 [[nodiscard]] bool pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// Types the characters as key presses, delivered the same way to `window`, or to the
+// window that has the focus when none is given; "\r" is Enter and "\t" Tab. Returns false
+// when there is no such window.
+[[nodiscard]] bool typeKeys(const char* chars, QWindow* window = nullptr);
 
 // The control that a window system's next key would reach, for test messages: the
 // focused widget's name, or its owner's name when it is the focus proxy of a compound
