@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/numbers.h"
+#include "core/numbers.h"
 
 #include <cstdint>
 #include <string>
@@ -13,7 +13,8 @@ namespace quillon {
 // A key that throws Error leaves every change made before the failing step in place.
 class Calculator {
 public:
-    // The keys, so a key sequence can be replayed through press().
+    // The keys. press() is the one entry: the window sends every click and typed key
+    // through it, and the tests replay key sequences the same way.
     enum class Key {
         D0,
         D1,

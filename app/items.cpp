@@ -1,16 +1,21 @@
 #include "app/items.h"
 
+#include "settings/convert.h"
+#include "settings/options.h"
+
 namespace quillon {
 
 const std::string& itemListPath(ItemKind kind) {
-    static const std::string paths[] = {localPath("armour.txt"), localPath("shields.txt"),
-                                        localPath("weapons.txt")};
+    static const std::string paths[] = {localPath(datafile::Armour), localPath(datafile::Shields),
+                                        localPath(datafile::Weapons)};
     return paths[static_cast<int>(kind)];
 }
 
 const char* ingotOptionName(ItemKind kind, Quality quality) {
     static const char* const names[3][3] = {
-        {"ARHQ", "ARMQ", "ARLQ"}, {"SHHQ", "SHMQ", "SHLQ"}, {"WPHQ", "WPMQ", "WPLQ"}};
+        {option::ARHQ.name, option::ARMQ.name, option::ARLQ.name},
+        {option::SHHQ.name, option::SHMQ.name, option::SHLQ.name},
+        {option::WPHQ.name, option::WPMQ.name, option::WPLQ.name}};
     return names[static_cast<int>(kind)][static_cast<int>(quality)];
 }
 

@@ -8,7 +8,8 @@
 #include "platform/speedbutton.h"
 #include "platform/widgets.h"
 #include "platform/window.h"
-#include "settings/setup.h"
+#include "settings/convert.h"
+#include "settings/options.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -94,11 +95,11 @@ void TfrmMain::bindHandlers() {
 
 void TfrmMain::FormCreate(QObject*) {
     const std::string& options = optionsPath();
-    pressQuality(TfrmSetup::findOption(options, "DefaultQuality"));
-    setHints(isOn(TfrmSetup::findOption(options, "Hints")));
-    setStayOnTop(isOn(TfrmSetup::findOption(options, "Ontop")));
-    keysEnabled = isOn(TfrmSetup::findOption(options, "Keys"));
-    difficultFirst = isOn(TfrmSetup::findOption(options, "ReverseList"));
+    pressQuality(findOption(options, option::DefaultQuality.name));
+    setHints(isOn(findOption(options, option::Hints.name)));
+    setStayOnTop(isOn(findOption(options, option::Ontop.name)));
+    keysEnabled = isOn(findOption(options, option::Keys.name));
+    difficultFirst = isOn(findOption(options, option::ReverseList.name));
     QPalette pal = lblTitle->palette();
     pal.setColor(QPalette::WindowText, captionTextColor());
     lblTitle->setPalette(pal);
@@ -175,83 +176,68 @@ template <class F> void TfrmMain::calculate(F&& step) {
     step();
 }
 
-void TfrmMain::digitKey(int digit) {
-    calculate([&] { calc_.digit(digit); });
+void TfrmMain::press(Calculator::Key key) {
+    calculate([&] { calc_.press(key); });
     pnlDisplay->setFocus();
 }
 
 void TfrmMain::btn0Click(QObject*) {
-    digitKey(0);
+    press(Calculator::Key::D0);
 }
 void TfrmMain::btn1Click(QObject*) {
-    digitKey(1);
+    press(Calculator::Key::D1);
 }
 void TfrmMain::btn2Click(QObject*) {
-    digitKey(2);
+    press(Calculator::Key::D2);
 }
 void TfrmMain::btn3Click(QObject*) {
-    digitKey(3);
+    press(Calculator::Key::D3);
 }
 void TfrmMain::btn4Click(QObject*) {
-    digitKey(4);
+    press(Calculator::Key::D4);
 }
 void TfrmMain::btn5Click(QObject*) {
-    digitKey(5);
+    press(Calculator::Key::D5);
 }
 void TfrmMain::btn6Click(QObject*) {
-    digitKey(6);
+    press(Calculator::Key::D6);
 }
 void TfrmMain::btn7Click(QObject*) {
-    digitKey(7);
+    press(Calculator::Key::D7);
 }
 void TfrmMain::btn8Click(QObject*) {
-    digitKey(8);
+    press(Calculator::Key::D8);
 }
 void TfrmMain::btn9Click(QObject*) {
-    digitKey(9);
+    press(Calculator::Key::D9);
 }
-
 void TfrmMain::btnDecimalClick(QObject*) {
-    calculate([&] { calc_.decimal(); });
-    pnlDisplay->setFocus();
+    press(Calculator::Key::Decimal);
 }
-
 void TfrmMain::btnCancelEntryClick(QObject*) {
-    calculate([&] { calc_.cancelEntry(); });
-    pnlDisplay->setFocus();
+    press(Calculator::Key::CancelEntry);
 }
-
 void TfrmMain::btnCancelClick(QObject*) {
-    calculate([&] { calc_.cancel(); });
-    pnlDisplay->setFocus();
+    press(Calculator::Key::Cancel);
+}
+void TfrmMain::btnDivideClick(QObject*) {
+    press(Calculator::Key::Divide);
+}
+void TfrmMain::btnMultiplyClick(QObject*) {
+    press(Calculator::Key::Multiply);
+}
+void TfrmMain::btnSubtractClick(QObject*) {
+    press(Calculator::Key::Subtract);
+}
+void TfrmMain::btnAddClick(QObject*) {
+    press(Calculator::Key::Add);
+}
+void TfrmMain::btnEqualsClick(QObject*) {
+    press(Calculator::Key::Equals);
 }
 
 void TfrmMain::Action() {
     calculate([&] { calc_.action(); });
-}
-
-void TfrmMain::operatorKey(Operation op) {
-    Action();
-    calculate([&] { calc_.takeOperator(op); });
-    pnlDisplay->setFocus();
-}
-
-void TfrmMain::btnDivideClick(QObject*) {
-    operatorKey(opDivide);
-}
-void TfrmMain::btnMultiplyClick(QObject*) {
-    operatorKey(opMultiply);
-}
-void TfrmMain::btnSubtractClick(QObject*) {
-    operatorKey(opSubtract);
-}
-void TfrmMain::btnAddClick(QObject*) {
-    operatorKey(opAdd);
-}
-
-void TfrmMain::btnEqualsClick(QObject*) {
-    calculate([&] { calc_.equals(); });
-    pnlDisplay->setFocus();
 }
 
 void TfrmMain::FormKeyDown(QObject*, int key) {
@@ -273,33 +259,39 @@ void TfrmMain::FormKeyDown(QObject*, int key) {
 void TfrmMain::FormKeyPress(QObject*, char key) {
     if (!keysEnabled)
         return;
-    if (key >= '0' && key <= '9') {
-        void (TfrmMain::*const digits[])(QObject*) = {
-            &TfrmMain::btn0Click, &TfrmMain::btn1Click, &TfrmMain::btn2Click, &TfrmMain::btn3Click,
-            &TfrmMain::btn4Click, &TfrmMain::btn5Click, &TfrmMain::btn6Click, &TfrmMain::btn7Click,
-            &TfrmMain::btn8Click, &TfrmMain::btn9Click};
-        SpeedButton* const buttons[] = {btn0, btn1, btn2, btn3, btn4, btn5, btn6, btn7, btn8, btn9};
-        (this->*digits[key - '0'])(buttons[key - '0']);
-        return;
-    }
     switch (key) {
+    case '0':
+        return btn0Click(btn0);
+    case '1':
+        return btn1Click(btn1);
+    case '2':
+        return btn2Click(btn2);
+    case '3':
+        return btn3Click(btn3);
+    case '4':
+        return btn4Click(btn4);
+    case '5':
+        return btn5Click(btn5);
+    case '6':
+        return btn6Click(btn6);
+    case '7':
+        return btn7Click(btn7);
+    case '8':
+        return btn8Click(btn8);
+    case '9':
+        return btn9Click(btn9);
     case '.':
-        btnDecimalClick(btnDecimal);
-        break;
+        return btnDecimalClick(btnDecimal);
     case '/':
-        btnDivideClick(btnDivide);
-        break;
+        return btnDivideClick(btnDivide);
     case '*':
-        btnMultiplyClick(btnMultiply);
-        break;
+        return btnMultiplyClick(btnMultiply);
     case '-':
-        btnSubtractClick(btnSubtract);
-        break;
+        return btnSubtractClick(btnSubtract);
     case '+':
-        btnAddClick(btnAdd);
-        break;
+        return btnAddClick(btnAdd);
     default:
-        break;
+        return;
     }
 }
 
@@ -385,9 +377,8 @@ void TfrmMain::cbItemsClick(QObject*) {
     const int kind = quality < 0 ? -1 : firstDown(kinds);
     if (kind >= 0) {
         // Read afresh on every pick, so an edited value counts from the next one.
-        ingotValue =
-            TfrmSetup::findOption(optionsPath(), ingotOptionName(static_cast<ItemKind>(kind),
-                                                                 static_cast<Quality>(quality)));
+        ingotValue = findOption(optionsPath(), ingotOptionName(static_cast<ItemKind>(kind),
+                                                               static_cast<Quality>(quality)));
     }
     pnlDisplay->setFocus();
     const int32_t price = itemPrice(items_, index, ingotValue);
@@ -403,8 +394,12 @@ void TfrmMain::btnMinimizeClick(QObject*) {
 }
 
 void TfrmMain::Image1Click(QObject*) {
-    if (frmSetup)
-        frmSetup->exec();
+    if (openOptions_)
+        openOptions_();
+}
+
+void TfrmMain::setOptionsOpener(std::function<void()> open) {
+    openOptions_ = std::move(open);
 }
 
 void TfrmMain::btnHideShowClick(QObject*) {

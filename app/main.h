@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QWidget>
+#include <functional>
 
 namespace quillon {
 
@@ -134,6 +135,9 @@ public:
 
     bool folded() const;
 
+    // What a click on the options icon opens; set by whoever owns the options dialog.
+    void setOptionsOpener(std::function<void()> open);
+
 public slots:
     void setVisible(bool visible) override;
 
@@ -149,8 +153,8 @@ private:
     // Connects a click to a handler that runs through the error guard.
     void bindClick(SpeedButton* button, void (TfrmMain::*handler)(QObject*));
 
-    void digitKey(int digit);
-    void operatorKey(Operation op);
+    // Every calculator key, clicked or typed, goes to the engine through here.
+    void press(Calculator::Key key);
     // Runs a calculator step and shows its display text, also when the step fails,
     // so the error box opens over what the calculator holds.
     template <class F> void calculate(F&& step);
@@ -162,6 +166,7 @@ private:
     Calculator calc_;
     StringList items_;
     ItemModel* itemModel_ = nullptr;
+    std::function<void()> openOptions_;
     bool shownOnce_ = false;
 };
 

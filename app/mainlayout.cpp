@@ -5,6 +5,7 @@
 #include "app/itembox.h"
 #include "app/itemmodel.h"
 
+#include "platform/fonts.h"
 #include "platform/panel.h"
 #include "platform/pictures.h"
 #include "platform/speedbutton.h"

@@ -2,6 +2,7 @@
 
 #include "app/main.h"
 #include "platform/errorbox.h"
+#include "platform/fonts.h"
 #include "platform/pictures.h"
 #include "platform/window.h"
 #include "settings/setup.h"
@@ -28,6 +29,8 @@ void createForms() {
     hooks.keys = [main](bool on) { main->keysEnabled = on; };
     hooks.difficultFirst = [main](bool on) { main->difficultFirst = on; };
     frmSetup->setOwner(main, std::move(hooks));
+    TfrmSetup* setup = frmSetup;
+    main->setOptionsOpener([setup] { setup->exec(); });
 }
 
 void destroyForms() {

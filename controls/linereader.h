@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/error.h"
+#include "core/error.h"
 
 #include <string>
 #include <string_view>
@@ -29,22 +29,6 @@ private:
     bool afterCr_ = false;
     bool ended_ = false;
 };
-
-// A failure on a file, carrying the operating system's code (POSIX codes are mapped by
-// ioCodeFromErrno, Windows codes are taken as they are).
-class IoError : public Error {
-public:
-    explicit IoError(int code);
-    int code() const { return code_; }
-
-private:
-    int code_;
-};
-
-// "File not found" (2), "Invalid filename" (3), "Too many open files" (4), "File access
-// denied" (5), "Read beyond end of file" (100), "Disk full" (101), "Invalid numeric
-// input" (106), anything else "I/O error <code>".
-std::string ioMessage(int code);
 
 // The Windows system error code for a POSIX errno: ENOENT 2; ENOTDIR, ENAMETOOLONG and
 // ELOOP 3; EMFILE and ENFILE 4; EACCES, EPERM, EISDIR, ENXIO and ENODEV 5; ENOMEM 8;

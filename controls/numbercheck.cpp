@@ -1,7 +1,7 @@
 #include "controls/numbercheck.h"
 
-#include "app/numbers.h"
-#include "settings/error.h"
+#include "core/error.h"
+#include "core/numbers.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "app/numbers.h"
+#include "core/error.h"
+#include "core/numbers.h"
 #include "fuzz/check.h"
-#include "settings/error.h"
 
 #include <cmath>
 #include <cstddef>

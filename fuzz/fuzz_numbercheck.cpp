@@ -1,7 +1,7 @@
-#include "app/numbers.h"
 #include "controls/numbercheck.h"
+#include "core/error.h"
+#include "core/numbers.h"
 #include "fuzz/check.h"
-#include "settings/error.h"
 
 #include <cmath>
 #include <cstddef>

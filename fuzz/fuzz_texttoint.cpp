@@ -1,6 +1,6 @@
+#include "core/error.h"
 #include "fuzz/check.h"
-#include "settings/error.h"
-#include "settings/stringlist.h"
+#include "settings/convert.h"
 
 #include <cstddef>
 #include <cstdint>

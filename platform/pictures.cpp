@@ -51,7 +51,7 @@ QPixmap weapon() {
     return QPixmap(weapon_xpm);
 }
 
-QPixmap logo() {
+QPixmap logo(const QString& version) {
     QPixmap picture(243, 61);
     // Clear, so that it sits on whatever its page is drawn with.
     picture.fill(Qt::transparent);
@@ -69,13 +69,13 @@ QPixmap logo() {
     p.setPen(QColor(0x20, 0x24, 0x40));
     p.drawText(QRect(6, 0, 188, 46), Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("Quillon"));
 
-    QFont version = title;
-    version.setBold(false);
-    version.setPixelSize(12);
-    p.setFont(version);
+    QFont small = title;
+    small.setBold(false);
+    small.setPixelSize(12);
+    p.setFont(small);
     p.setPen(QColor(0x40, 0x40, 0x48));
     p.drawText(QRect(9, 45, 180, 15), Qt::AlignLeft | Qt::AlignTop,
-               QStringLiteral("Version ") + QStringLiteral(QUILLON_VERSION));
+               QStringLiteral("Version ") + version);
 
     p.drawPixmap(199, 17, QPixmap(anvil_xpm));
     return picture;

@@ -13,9 +13,9 @@ QPixmap plus();       // 5 x 7 glyph
 QPixmap armour();     // 11 x 11 glyph
 QPixmap shield();     // 11 x 11 glyph
 QPixmap weapon();     // 9 x 11 glyph
-// The About page's logo, 243 x 61: the program's name over this build's version, an
+// The About page's logo, 243 x 61: the program's name over the version given, an
 // anvil on a tree stump at the right, on a transparent background.
-QPixmap logo();
+QPixmap logo(const QString& version);
 
 // The picture with every pixel of its bottom-left pixel's colour made transparent:
 // glyphs and the options icon are drawn that way, so their background never shows.

@@ -1,5 +1,6 @@
 #include "platform/urllabel.h"
 
+#include "platform/fonts.h"
 #include "platform/window.h"
 
 #include <QDesktopServices>

@@ -15,9 +15,12 @@ fi
 
 work="$root/run"
 mkdir -p "$work"
-for f in options.txt armour.txt shields.txt weapons.txt readme.txt; do
-    [[ -e $work/$f ]] || cp "$root/data/$f" "$work/$f"
-done
+# The data files are those the program's table names.
+while read -r kind _ f; do
+    if [[ $kind == file && ! -e $work/$f ]]; then
+        cp "$root/data/$f" "$work/$f"
+    fi
+done <"$root/settings/table.txt"
 cd "$work"
 
 if $display; then

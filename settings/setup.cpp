@@ -2,15 +2,18 @@
 
 #include "controls/autofile.h"
 #include "controls/numedit.h"
+#include "core/error.h"
+#include "core/version.h"
 #include "platform/errorbox.h"
+#include "platform/fonts.h"
 #include "platform/pictures.h"
 #include "platform/tabcycle.h"
 #include "platform/updown.h"
 #include "platform/urllabel.h"
 #include "platform/widgets.h"
 #include "platform/window.h"
-#include "settings/error.h"
-#include "settings/stringlist.h"
+#include "settings/convert.h"
+#include "settings/options.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -34,41 +37,65 @@ struct IngotField {
     TNumEdit* TfrmSetup::*field;
     const char* name;
     QPoint at;
-    int designed;
-    const char* key;
+    Option option;
     UpDown* TfrmSetup::*spin;
     const char* spinName;
 };
 
 // In the order the fields are read, written and tabbed through.
 const IngotField kIngotFields[] = {
-    {&TfrmSetup::edArmourHQ, "edArmourHQ", {80, 40}, 18, "ARHQ", &TfrmSetup::UpDown1, "UpDown1"},
-    {&TfrmSetup::edArmourMQ, "edArmourMQ", {166, 40}, 14, "ARMQ", &TfrmSetup::UpDown4, "UpDown4"},
-    {&TfrmSetup::edArmourLQ, "edArmourLQ", {252, 40}, 10, "ARLQ", &TfrmSetup::UpDown7, "UpDown7"},
-    {&TfrmSetup::edShieldsHQ, "edShieldsHQ", {80, 68}, 10, "SHHQ", &TfrmSetup::UpDown2, "UpDown2"},
-    {&TfrmSetup::edShieldsMQ, "edShieldsMQ", {166, 68}, 8, "SHMQ", &TfrmSetup::UpDown5, "UpDown5"},
-    {&TfrmSetup::edShieldsLQ, "edShieldsLQ", {252, 68}, 5, "SHLQ", &TfrmSetup::UpDown8, "UpDown8"},
-    {&TfrmSetup::edWeaponsHQ, "edWeaponsHQ", {80, 96}, 14, "WPHQ", &TfrmSetup::UpDown3, "UpDown3"},
-    {&TfrmSetup::edWeaponsMQ, "edWeaponsMQ", {166, 96}, 10, "WPMQ", &TfrmSetup::UpDown6, "UpDown6"},
-    {&TfrmSetup::edWeaponsLQ, "edWeaponsLQ", {252, 96}, 6, "WPLQ", &TfrmSetup::UpDown9, "UpDown9"},
+    {&TfrmSetup::edArmourHQ, "edArmourHQ", {80, 40}, option::ARHQ, &TfrmSetup::UpDown1, "UpDown1"},
+    {&TfrmSetup::edArmourMQ, "edArmourMQ", {166, 40}, option::ARMQ, &TfrmSetup::UpDown4, "UpDown4"},
+    {&TfrmSetup::edArmourLQ, "edArmourLQ", {252, 40}, option::ARLQ, &TfrmSetup::UpDown7, "UpDown7"},
+    {&TfrmSetup::edShieldsHQ,
+     "edShieldsHQ",
+     {80, 68},
+     option::SHHQ,
+     &TfrmSetup::UpDown2,
+     "UpDown2"},
+    {&TfrmSetup::edShieldsMQ,
+     "edShieldsMQ",
+     {166, 68},
+     option::SHMQ,
+     &TfrmSetup::UpDown5,
+     "UpDown5"},
+    {&TfrmSetup::edShieldsLQ,
+     "edShieldsLQ",
+     {252, 68},
+     option::SHLQ,
+     &TfrmSetup::UpDown8,
+     "UpDown8"},
+    {&TfrmSetup::edWeaponsHQ,
+     "edWeaponsHQ",
+     {80, 96},
+     option::WPHQ,
+     &TfrmSetup::UpDown3,
+     "UpDown3"},
+    {&TfrmSetup::edWeaponsMQ,
+     "edWeaponsMQ",
+     {166, 96},
+     option::WPMQ,
+     &TfrmSetup::UpDown6,
+     "UpDown6"},
+    {&TfrmSetup::edWeaponsLQ,
+     "edWeaponsLQ",
+     {252, 96},
+     option::WPLQ,
+     &TfrmSetup::UpDown9,
+     "UpDown9"},
 };
 
 // The four switches, in the order they are read and written.
 struct Switch {
     QCheckBox* TfrmSetup::*box;
-    const char* key;
+    Option option;
 };
 const Switch kSwitches[] = {
-    {&TfrmSetup::cbHints, "Hints"},
-    {&TfrmSetup::cbOnTop, "Ontop"},
-    {&TfrmSetup::cbKeyIn, "Keys"},
-    {&TfrmSetup::cbDifficultFirst, "ReverseList"},
+    {&TfrmSetup::cbHints, option::Hints},
+    {&TfrmSetup::cbOnTop, option::Ontop},
+    {&TfrmSetup::cbKeyIn, option::Keys},
+    {&TfrmSetup::cbDifficultFirst, option::ReverseList},
 };
-
-const std::string& helpPath() {
-    static const std::string path = localPath("readme.txt");
-    return path;
-}
 
 QWidget* makePage(QTabWidget* pages, const char* name, const char* caption) {
     auto* page = new QWidget;
@@ -127,11 +154,11 @@ void TfrmSetup::buildControls() {
     makeLabel(GroupBox1, "Label3", {11, 100, 46, 13}, "Weapons");
     for (const IngotField& f : kIngotFields) {
         TNumEdit* field = makeControl<TNumEdit>(GroupBox1, f.name, {f.at, QSize(30, 21)});
-        field->setText(text(f.designed));
+        field->setText(text(f.option.designed));
         UpDown* spin =
             makeControl<UpDown>(GroupBox1, f.spinName, {f.at + QPoint(30, 0), QSize(15, 21)});
         spin->setRange(0, 100);
-        spin->setPosition(f.designed);
+        spin->setPosition(f.option.designed);
         spin->setAssociate(field);
         this->*f.field = field;
         this->*f.spin = spin;
@@ -151,15 +178,12 @@ void TfrmSetup::buildControls() {
     GroupBox2->setTitle(QStringLiteral("General"));
     cbOnTop = makeControl<QCheckBox>(GroupBox2, "cbOnTop", {20, 24, 129, 17});
     cbOnTop->setText(QStringLiteral("Keep Quillon on top"));
-    cbOnTop->setChecked(true);
     cbHints = makeControl<QCheckBox>(GroupBox2, "cbHints", {20, 44, 133, 17});
     cbHints->setText(QStringLiteral("Show hints"));
     cbKeyIn = makeControl<QCheckBox>(GroupBox2, "cbKeyIn", {20, 64, 133, 17});
     cbKeyIn->setText(QStringLiteral("Enable keyboard input"));
-    cbKeyIn->setChecked(true);
     cbDifficultFirst = makeControl<QCheckBox>(GroupBox2, "cbDifficultFirst", {20, 84, 133, 17});
     cbDifficultFirst->setText(QStringLiteral("Difficult items first"));
-    cbDifficultFirst->setChecked(true);
     btnDefaultPrefs = makeControl<QPushButton>(Preferences, "btnDefaultPrefs", {129, 228, 100, 25});
     btnDefaultPrefs->setText(QStringLiteral("Restore &Defaults"));
     rgQuality = makeControl<QGroupBox>(Preferences, "rgQuality", {208, 16, 137, 117});
@@ -172,7 +196,8 @@ void TfrmSetup::buildControls() {
         quality_[i]->setText(QString::fromLatin1(qualities[i]));
         qualityGroup->addButton(quality_[i], i);
     }
-    setQualityIndex(1);
+    // The preferences start as designed, the values Restore Defaults brings back.
+    btnDefaultPrefsClick(this);
 
     // Help.
     AutoFile1 = makeControl<TAutoFile>(Help, "AutoFile1", {16, 16, 325, 233});
@@ -186,7 +211,7 @@ void TfrmSetup::buildControls() {
     Label11->setWordWrap(true);
     Label11->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     URLLabel1 = makeControl<URLLabel>(About, "URLLabel1", {117, 228, 122, 13});
-    URLLabel1->setText(QStringLiteral(QUILLON_MAIL_ADDRESS));
+    URLLabel1->setText(QString::fromUtf8(kMailAddress));
     URLLabel1->adjustSize();
 
     // Push buttons other than OK take Enter while they have the focus; OK takes it
@@ -199,7 +224,7 @@ void TfrmSetup::buildControls() {
     // The logo needs a serif face of its own; painting it waits until the page is opened.
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
         if (PageControl1->currentWidget() == About && Image1->pixmap().isNull())
-            Image1->setPixmap(pictures::logo());
+            Image1->setPixmap(pictures::logo(QString::fromUtf8(kVersion)));
     });
 
     const auto bindClick = [this](QPushButton* button, void (TfrmSetup::*handler)(QObject*)) {
@@ -260,10 +285,11 @@ void TfrmSetup::FormShow(QObject*) {
         }
     };
     for (const IngotField& f : kIngotFields)
-        read(f.key, [&](int32_t value) { (this->*f.field)->setText(text(value)); });
-    read("DefaultQuality", [&](int32_t value) { setQualityIndex(std::clamp(value, -1, 2)); });
+        read(f.option.name, [&](int32_t value) { (this->*f.field)->setText(text(value)); });
+    read(option::DefaultQuality.name,
+         [&](int32_t value) { setQualityIndex(std::clamp(value, -1, 2)); });
     for (const Switch& s : kSwitches)
-        read(s.key, [&](int32_t value) { (this->*s.box)->setChecked(value == 1); });
+        read(s.option.name, [&](int32_t value) { (this->*s.box)->setChecked(value == 1); });
     if (firstBad)
         throw *firstBad;
 }
@@ -276,21 +302,21 @@ void TfrmSetup::btnOkClick(QObject*) {
     };
     const int quality = qualityIndex();
     apply(hooks_.quality, quality);
-    saveOption(options, "DefaultQuality", quality);
+    saveOption(options, option::DefaultQuality.name, quality);
     const bool hints = cbHints->isChecked();
     apply(hooks_.hints, hints);
-    saveOption(options, "Hints", hints);
+    saveOption(options, option::Hints.name, hints);
     const bool onTop = cbOnTop->isChecked();
     apply(hooks_.stayOnTop, onTop);
-    saveOption(options, "Ontop", onTop);
+    saveOption(options, option::Ontop.name, onTop);
     const bool keys = cbKeyIn->isChecked();
     apply(hooks_.keys, keys);
-    saveOption(options, "Keys", keys);
+    saveOption(options, option::Keys.name, keys);
     const bool difficult = cbDifficultFirst->isChecked();
     apply(hooks_.difficultFirst, difficult);
-    saveOption(options, "ReverseList", difficult);
+    saveOption(options, option::ReverseList.name, difficult);
     for (const IngotField& f : kIngotFields)
-        saveOption(options, f.key, textToInt((this->*f.field)->text().toStdString()));
+        saveOption(options, f.option.name, textToInt((this->*f.field)->text().toStdString()));
     accept();
 }
 
@@ -300,15 +326,13 @@ void TfrmSetup::btnCancelClick(QObject*) {
 
 void TfrmSetup::btnDefaultIngotsClick(QObject*) {
     for (const IngotField& f : kIngotFields)
-        (this->*f.field)->setText(text(f.designed));
+        (this->*f.field)->setText(text(f.option.designed));
 }
 
 void TfrmSetup::btnDefaultPrefsClick(QObject*) {
-    cbOnTop->setChecked(true);
-    cbHints->setChecked(false);
-    cbKeyIn->setChecked(true);
-    cbDifficultFirst->setChecked(true);
-    setQualityIndex(1);
+    for (const Switch& s : kSwitches)
+        (this->*s.box)->setChecked(s.option.designed == 1);
+    setQualityIndex(option::DefaultQuality.designed);
 }
 
 void TfrmSetup::setVisible(bool visible) {
@@ -360,23 +384,12 @@ void TfrmSetup::keyPressEvent(QKeyEvent* event) {
 }
 
 int32_t TfrmSetup::findOption(const std::string& fileName, const std::string& optionName) {
-    StringList options;
-    options.loadLines(fileName);
-    const std::string value = options.valueOf(optionName);
-    return value.empty() ? 0 : textToInt(value);
+    return quillon::findOption(fileName, optionName);
 }
 
 void TfrmSetup::saveOption(const std::string& fileName, const std::string& optionName,
                            int32_t value) {
-    StringList options;
-    options.loadLines(fileName);
-    options.storeValue(optionName, intToText(value));
-    options.saveLines(fileName);
-}
-
-const std::string& optionsPath() {
-    static const std::string path = localPath("options.txt");
-    return path;
+    quillon::saveOption(fileName, optionName, value);
 }
 
 } // namespace quillon

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/options.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <cstdint>
@@ -128,8 +130,5 @@ private:
 };
 
 extern TfrmSetup* frmSetup;
-
-// The one options file, in the current directory.
-const std::string& optionsPath();
 
 } // namespace quillon

@@ -52,13 +52,4 @@ std::vector<std::string> splitLines(std::string_view bytes);
 // Every line followed by CR LF, the last one included.
 std::string joinLines(const std::vector<std::string>& lines);
 
-// Decimal with an optional sign, or "$" and up to FFFFFFFF in hex, after leading spaces;
-// anything else throws "'text' is not a valid integer value".
-int32_t textToInt(const std::string& text);
-std::string intToText(int32_t value);
-
-// A file in the current directory as the program names it: ".\name" on Windows,
-// "./name" elsewhere. Messages quote it so.
-std::string localPath(const std::string& fileName);
-
 } // namespace quillon

@@ -1,5 +1,5 @@
 #include "app/calculator.h"
-#include "settings/error.h"
+#include "core/error.h"
 
 #include <gtest/gtest.h>
 

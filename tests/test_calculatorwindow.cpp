@@ -2,6 +2,7 @@
 // sent to the window.
 #include "app/main.h"
 #include "app/startup.h"
+#include "tests/support/forms.h"
 #include "tests/support/keys.h"
 #include "tests/support/modal.h"
 #include "tests/support/workdir.h"
@@ -27,20 +28,9 @@ QLabel* display() {
     return frmMain->findChild<QLabel*>(QStringLiteral("lblBox"));
 }
 
-class CalculatorWindow : public ::testing::Test {
+class CalculatorWindow : public test::Forms {
 protected:
     void SetUp() override { start("Keys=1\r\n"); }
-    void TearDown() override { destroyForms(); }
-
-    void start(const char* options) {
-        destroyForms();
-        for (const char* f : {"armour.txt", "shields.txt", "weapons.txt", "readme.txt"})
-            dir.copyData(f);
-        dir.write("options.txt", options);
-        createForms();
-        frmMain->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
-    }
 
     QWidget* control(const QString& name) const { return frmMain->findChild<QWidget*>(name); }
 
@@ -70,7 +60,6 @@ protected:
             type(Qt::Key_unknown, QString(QLatin1Char(*c)));
     }
 
-    WorkDir dir;
     ModalCloser boxes{[] { return display()->text(); }};
 };
 

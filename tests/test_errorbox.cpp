@@ -1,6 +1,6 @@
 // The standard error box, the fatal box and the guard every handler runs through.
+#include "core/error.h"
 #include "platform/errorbox.h"
-#include "settings/error.h"
 #include "tests/support/modal.h"
 
 #include <QDialog>

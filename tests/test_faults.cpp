@@ -4,6 +4,7 @@
 #include "app/main.h"
 #include "app/startup.h"
 #include "settings/setup.h"
+#include "tests/support/forms.h"
 #include "tests/support/modal.h"
 #include "tests/support/workdir.h"
 
@@ -50,18 +51,10 @@ std::string garbage(size_t size, unsigned seed) {
     return bytes;
 }
 
-class Faults : public ::testing::Test {
+class Faults : public test::Forms {
 protected:
-    void start(const std::string& options) {
-        for (const char* f : {"armour.txt", "shields.txt", "weapons.txt", "readme.txt"})
-            dir.copyData(f);
-        dir.write("options.txt", options);
-        createForms();
-        frmMain->show();
-    }
-    void TearDown() override { destroyForms(); }
+    void start(const std::string& options) { Forms::start(options.c_str(), Show::Yes); }
 
-    WorkDir dir;
     ModalCloser boxes;
 };
 

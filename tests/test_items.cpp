@@ -3,8 +3,9 @@
 #include "app/items.h"
 #include "app/main.h"
 #include "app/startup.h"
+#include "core/error.h"
 #include "platform/speedbutton.h"
-#include "settings/error.h"
+#include "tests/support/forms.h"
 #include "tests/support/keys.h"
 #include "tests/support/modal.h"
 #include "tests/support/workdir.h"
@@ -132,22 +133,15 @@ QLabel* display() {
     return frmMain->findChild<QLabel*>(QStringLiteral("lblBox"));
 }
 
-class Items : public ::testing::Test {
+class Items : public test::Forms {
 protected:
-    void TearDown() override { destroyForms(); }
-
     // Starts the forms with the given files; a null list leaves that file out.
     void start(const char* options, const Lines* armour = &kArmour,
                const Lines* shields = &kShields) {
-        destroyForms();
-        dir.copyData("readme.txt");
-        dir.copyData("weapons.txt");
         put("armour.txt", armour);
         put("shields.txt", shields);
         writeOptions(options);
-        createForms();
-        frmMain->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
+        Forms::start(nullptr);
     }
     // Medium quality is down at start-up unless the options say otherwise.
     void writeOptions(const char* options) {
@@ -227,7 +221,6 @@ protected:
     static inline const Lines kArmour = {"Armour", "Helm=3", "Gloves=4"};
     static inline const Lines kShields = {"Shields", "Buckler=2", "Targe=5", "Kite=9"};
 
-    WorkDir dir;
     ModalCloser boxes{[] { return display()->text(); }};
 };
 

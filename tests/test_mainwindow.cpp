@@ -5,6 +5,7 @@
 #include "platform/speedbutton.h"
 #include "platform/window.h"
 #include "settings/setup.h"
+#include "tests/support/forms.h"
 #include "tests/support/modal.h"
 #include "tests/support/workdir.h"
 
@@ -26,30 +27,19 @@ using quillon::test::WorkDir;
 
 namespace {
 
-const char* const kDataFiles[] = {"armour.txt", "shields.txt", "weapons.txt", "readme.txt"};
-
-// A temporary working folder holding the data files and the given options text.
-class MainWindow : public ::testing::Test {
+// The windows built in a temporary working folder holding the data files and the given
+// options text; the main window is not shown until a test shows it.
+class MainWindow : public test::Forms {
 protected:
-    void start(const char* options) {
-        for (const char* f : kDataFiles)
-            dir.copyData(f);
-        if (options)
-            dir.write("options.txt", options);
-        createForms();
-    }
-    void TearDown() override { destroyForms(); }
+    void start(const char* options) { Forms::start(options, Show::No); }
 
-    template <class T = QWidget> T* control(const char* name) const {
-        return frmMain->findChild<T*>(QString::fromLatin1(name));
-    }
+    template <class T = QWidget> T* control(const char* name) const { return mainControl<T>(name); }
     bool down(const char* name) const { return control<SpeedButton>(name)->isChecked(); }
     // The one down button of a group, by name.
     QString downOf(const QButtonGroup* group) const {
         return group->checkedButton() ? group->checkedButton()->objectName() : QString();
     }
 
-    WorkDir dir;
     ModalCloser boxes;
 };
 

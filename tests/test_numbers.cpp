@@ -1,5 +1,5 @@
-#include "app/numbers.h"
-#include "settings/error.h"
+#include "core/error.h"
+#include "core/numbers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "settings/error.h"
-#include "settings/setup.h"
+#include "core/error.h"
+#include "settings/options.h"
 #include "tests/support/asuser.h"
 #include "tests/support/workdir.h"
 
@@ -62,11 +62,11 @@ std::string namesIn(const QString& folder = QStringLiteral(".")) {
 }
 
 int32_t readOption(const std::string& name) {
-    return TfrmSetup::findOption(optionsPath(), name);
+    return findOption(optionsPath(), name);
 }
 
 void writeOption(const std::string& name, int32_t value) {
-    TfrmSetup::saveOption(optionsPath(), name, value);
+    saveOption(optionsPath(), name, value);
 }
 
 TEST(Options, MissingFileIsNeitherReadNorCreated) {

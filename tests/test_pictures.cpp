@@ -108,7 +108,7 @@ TEST(Pictures, TransparentGlyphDropsTheBottomLeftColourAndKeepsTheRest) {
 // right, so neither half may be a flat fill.
 // Clear around the drawing, so the page it sits on shows through.
 TEST(Pictures, LogoIsDrawnOnAClearBackground) {
-    const QImage logo = argb(pictures::logo());
+    const QImage logo = argb(pictures::logo(QStringLiteral("1.0.0")));
     ASSERT_EQ(logo.size(), QSize(243, 61));
     EXPECT_EQ(qAlpha(logo.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(logo.pixel(242, 60)), 0);

@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "platform/speedbutton.h"
 #include "settings/setup.h"
+#include "tests/support/forms.h"
 #include "tests/support/workdir.h"
 
 #include <QAbstractButton>
@@ -61,13 +62,13 @@ QString caption(const QWidget* w) {
     return {};
 }
 
-class ScaledScreen : public ::testing::Test {
+class ScaledScreen : public test::Forms {
 protected:
     void SetUp() override {
         ASSERT_GT(qApp->devicePixelRatio(), 1.0) << "run with QT_SCALE_FACTOR above 1";
-        createForms();
+        dir.copyData("options.txt");
+        start(nullptr, Show::No);
     }
-    void TearDown() override { destroyForms(); }
 
     // Every captioned control of a window whose caption is wider than its room.
     static QStringList clipped(const QWidget* window) {
@@ -84,8 +85,6 @@ protected:
         }
         return found;
     }
-
-    WorkDir dir{{"options.txt", "armour.txt", "shields.txt", "weapons.txt", "readme.txt"}};
 };
 
 TEST_F(ScaledScreen, EveryCaptionOfBothWindowsFits) {

@@ -6,6 +6,7 @@
 #include "controls/numedit.h"
 #include "platform/window.h"
 #include "settings/setup.h"
+#include "tests/support/forms.h"
 #include "tests/support/keys.h"
 #include "tests/support/modal.h"
 #include "tests/support/workdir.h"
@@ -39,20 +40,12 @@ const char* const kStored = "DefaultQuality=2\r\nHints=1\r\nOntop=0\r\nKeys=0\r\
                             "ARHQ=21\r\nARMQ=-5\r\nARLQ=0\r\nSHHQ=1000\r\nSHMQ=9\r\nSHLQ=4\r\n"
                             "WPHQ=15\r\nWPMQ=11\r\nWPLQ=$10\r\n";
 
-class Setup : public ::testing::Test {
+class Setup : public test::Forms {
 protected:
-    void start(const char* options) {
-        for (const char* f : {"armour.txt", "shields.txt", "weapons.txt", "readme.txt"})
-            dir.copyData(f);
-        if (options)
-            dir.write("options.txt", options);
-        createForms();
-        frmMain->show();
-    }
-    void TearDown() override { destroyForms(); }
+    void start(const char* options) { Forms::start(options, Show::Yes); }
 
     template <class T = QWidget> T* control(const char* name) const {
-        return frmSetup->findChild<T*>(QString::fromLatin1(name));
+        return setupControl<T>(name);
     }
     QString field(const char* name) const { return control<TNumEdit>(name)->text(); }
     QStringList fields() const {
@@ -104,7 +97,6 @@ protected:
         return seen;
     }
 
-    WorkDir dir;
     ModalCloser boxes;
 };
 

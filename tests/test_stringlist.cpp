@@ -1,4 +1,5 @@
-#include "settings/error.h"
+#include "core/error.h"
+#include "settings/convert.h"
 #include "settings/stringlist.h"
 #include "tests/support/asuser.h"
 #include "tests/support/workdir.h"

@@ -1,6 +1,6 @@
 #include "tests/support/asuser.h"
 
-#include "settings/error.h"
+#include "core/error.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>

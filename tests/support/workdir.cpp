@@ -1,6 +1,6 @@
 #include "tests/support/workdir.h"
 
-#include "settings/stringlist.h"
+#include "settings/options.h"
 
 #include <QDir>
 #include <QFile>

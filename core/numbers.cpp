@@ -1,6 +1,6 @@
-#include "app/numbers.h"
+#include "core/numbers.h"
 
-#include "settings/error.h"
+#include "core/error.h"
 
 #include <algorithm>
 #include <cfloat>

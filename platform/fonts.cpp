@@ -1,0 +1,104 @@
+#include "platform/fonts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPair>
+#include <QScreen>
+
+namespace quillon {
+
+void loadClassicFaces() {
+    static const bool loaded = [] {
+        const QDir wineFonts(QStringLiteral("/usr/share/wine/fonts"));
+        for (const char* file : {"ms_sans_serif.ttf", "small_fonts.ttf"}) {
+            const QString path = wineFonts.filePath(QString::fromLatin1(file));
+            if (QFile::exists(path))
+                QFontDatabase::addApplicationFont(path);
+        }
+        return true;
+    }();
+    (void)loaded;
+}
+
+namespace {
+bool scaledScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen && screen->devicePixelRatio() > 1.0;
+}
+
+// Ordinary words; the stand-in may set none of them wider than the bitmap face does.
+const char* const kSampleWords[] = {"The",  "quick", "brown", "fox", "jumps",
+                                    "over", "the",   "lazy",  "dog"};
+
+bool noWider(const QFont& font, const QFontMetricsF& bitmap) {
+    const QFontMetricsF metrics(font);
+    for (const char* word : kSampleWords) {
+        const QString text = QString::fromLatin1(word);
+        if (metrics.horizontalAdvance(text) > bitmap.horizontalAdvance(text))
+            return false;
+    }
+    return true;
+}
+
+// Bitmap glyphs drawn for 96 dpi would stay small between widened gaps on a scaled
+// screen, so an outline face stands in there, fitted to the bitmap face's metrics (which
+// do not change with the scale): the pixel size with the nearest line height, and the
+// widest stretch at which no sample word comes out wider.
+QFont outlineStandIn(const QFont& font) {
+    QFont outline = font;
+    outline.setStyleStrategy(QFont::ForceOutline);
+    const QString family = QFontInfo(outline).family();
+    if (family == QFontInfo(font).family()) {
+        // Already an outline face; set unstretched so as not to take a stand-in's
+        // stretch from the parent widget's font.
+        outline = font;
+        outline.setStretch(QFont::Unstretched);
+        return outline;
+    }
+    outline.setFamily(family);
+
+    const QFontMetricsF bitmap(font);
+    const auto heightOff = [&](int px) {
+        QFont sized = outline;
+        sized.setPixelSize(px);
+        return qAbs(QFontMetricsF(sized).height() - bitmap.height());
+    };
+    int px = font.pixelSize();
+    while (heightOff(px + 1) < heightOff(px))
+        ++px;
+    while (px > 1 && heightOff(px - 1) < heightOff(px))
+        --px;
+    outline.setPixelSize(px);
+
+    int fits = 50;
+    int tooWide = 101;
+    while (tooWide - fits > 1) {
+        const int stretch = (fits + tooWide) / 2;
+        outline.setStretch(stretch);
+        (noWider(outline, bitmap) ? fits : tooWide) = stretch;
+    }
+    outline.setStretch(fits);
+    return outline;
+}
+} // namespace
+
+QFont pixelFont(const QString& family, int px) {
+    QFont font(family);
+    font.setPixelSize(px);
+    font.setStyleHint(QFont::SansSerif);
+    if (!scaledScreen())
+        return font;
+    static QHash<QPair<QString, int>, QFont> standIns;
+    const QPair<QString, int> key(family, px);
+    auto found = standIns.constFind(key);
+    if (found == standIns.constEnd())
+        found = standIns.insert(key, outlineStandIn(font));
+    return *found;
+}
+
+} // namespace quillon

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "tests/support/workdir.h"
+
+#include <QString>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace quillon::test {
+
+// The program's two windows, built the way start-up builds them, in a fresh working
+// folder seeded with the supplied item lists and help text. The windows are destroyed
+// when the test ends.
+class Forms : public ::testing::Test {
+protected:
+    enum class Show {
+        No,     // built only, as before the event loop starts
+        Yes,    // the main window shown as the event loop's start shows it
+        Active, // and then the active window, as a desktop makes it
+    };
+
+    void TearDown() override;
+
+    // Builds both windows anew with options.txt holding `options`; null leaves the
+    // folder's options.txt as it is, or absent.
+    void start(const char* options, Show show = Show::Active);
+
+    // Controls found by their names, as a user finds them by what they show.
+    template <class T = QWidget> T* mainControl(const char* name) const {
+        return findIn<T>(mainWindow(), name);
+    }
+    template <class T = QWidget> T* setupControl(const char* name) const {
+        return findIn<T>(setupWindow(), name);
+    }
+    WorkDir dir{"armour.txt", "shields.txt", "weapons.txt", "readme.txt"};
+
+private:
+    static QWidget* mainWindow();
+    static QWidget* setupWindow();
+    template <class T> static T* findIn(QWidget* window, const char* name) {
+        return window ? window->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    }
+};
+
+} // namespace quillon::test
