@@ -26,7 +26,7 @@ for program in bench_numbers bench_items bench_startup; do
     if "$path" >"$log" 2>&1; then
         # Their own reporters colour the table whatever the flags say; strip that first.
         sed 's/\x1b\[[0-9;]*m//g' "$log" |
-            grep -E '^[A-Za-z]+ / [A-Za-z]+: [0-9.]+x$|^(medians|start-up|peak memory)' || true
+            grep -E '^[A-Za-z]+ / [A-Za-z]+: [0-9.]+x$|^(medians|start-up|peak memory|peer)' || true
     else
         cat "$log"
         echo "$program failed"

@@ -1,5 +1,6 @@
-// Start-up and memory of the real program against the bare-window floor, on a private
-// Xvfb: time from fork to the map of the first top-level window, and peak resident memory.
+// Start-up and memory of the real program against the bare-window floor and against the
+// peer calculators installed here, on a private Xvfb: time from fork to the map of the
+// first top-level window, and peak resident memory.
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -135,6 +136,10 @@ public:
     }
     ~Bench() { xcb_disconnect(connection_); }
 
+    // Every program gets the same home, made for this run, so the peers find their own
+    // settings from the untimed first launch and touch nothing of the user's.
+    void setHome(fs::path home) { home_ = std::move(home); }
+
     Launch run(const std::string& program) {
         const fs::path folder = makeFolder();
         drainEvents();
@@ -152,6 +157,11 @@ public:
             dup2(devNull, STDERR_FILENO);
             setenv("DISPLAY", display_.c_str(), 1);
             setenv("QT_QPA_PLATFORM", "xcb", 1);
+            if (!home_.empty()) {
+                setenv("HOME", home_.c_str(), 1);
+                for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+                    unsetenv(name);
+            }
             execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -226,6 +236,7 @@ private:
 
     std::string display_;
     fs::path data_;
+    fs::path home_;
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = 0;
 };
@@ -240,6 +251,35 @@ int usage(const char* self) {
     std::fprintf(stderr, "usage: %s [rounds] [quillon floor data-folder]\n", self);
     return 2;
 }
+
+// The desktop calculators a player might run instead, by their program names; those
+// installed are measured alongside. Nothing is installed here.
+struct Peer {
+    const char* name;
+    const char* program;
+};
+const Peer kPeers[] = {{"galculator", "galculator"}, {"SpeedCrunch", "speedcrunch"}};
+
+std::optional<std::string> onPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        const size_t end = std::min(folders.find(':', start), folders.size());
+        const fs::path candidate = fs::path(folders.substr(start, end - start)) / program;
+        if (end > start && access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+struct Series {
+    std::string name;
+    std::string program;
+    std::vector<double> map;
+    std::vector<double> memory;
+};
 
 } // namespace
 
@@ -265,25 +305,66 @@ int main(int argc, char** argv) {
     for (int s : {SIGINT, SIGTERM, SIGHUP})
         sigaction(s, &action, nullptr);
 
+    std::vector<Series> series = {{"quillon", quillon, {}, {}}, {"floor", floor, {}, {}}};
+    for (const Peer& peer : kPeers)
+        if (const auto program = onPath(peer.program))
+            series.push_back({peer.name, *program, {}, {}});
+    std::string home = (fs::temp_directory_path() / "quillon-startup-home-XXXXXX").string();
+    if (!mkdtemp(home.data())) {
+        std::fprintf(stderr, "bench_startup: cannot make a temporary home\n");
+        return 1;
+    }
+    struct RemoveHome {
+        std::string path;
+        ~RemoveHome() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    } removeHome{home};
+
     try {
         Bench bench(startServer(), data);
-        // One untimed launch each, so both find the libraries and fonts in the page cache.
+        bench.setHome(home);
+        // One untimed launch each, so all find the libraries and fonts in the page cache
+        // and the peers have written their first-run settings.
         bench.run(quillon);
         bench.run(floor);
-        std::vector<double> mapA, mapB, memA, memB;
-        for (int i = 0; i < rounds; ++i) {
-            const Launch a = bench.run(quillon);
-            const Launch b = bench.run(floor);
-            mapA.push_back(a.mapMs);
-            memA.push_back(a.peakMiB);
-            mapB.push_back(b.mapMs);
-            memB.push_back(b.peakMiB);
+        for (size_t i = 2; i < series.size();) {
+            try {
+                bench.run(series[i].program);
+                ++i;
+            } catch (const std::exception& e) {
+                std::printf("peer %s: left out: %s\n", series[i].name.c_str(), e.what());
+                series.erase(series.begin() + static_cast<std::ptrdiff_t>(i));
+            }
         }
-        const double ta = median(mapA), tb = median(mapB), ma = median(memA), mb = median(memB);
+        for (int i = 0; i < rounds; ++i)
+            for (Series& s : series) {
+                const Launch launch = bench.run(s.program);
+                s.map.push_back(launch.mapMs);
+                s.memory.push_back(launch.peakMiB);
+            }
+        const double ta = median(series[0].map), tb = median(series[1].map);
+        const double ma = median(series[0].memory), mb = median(series[1].memory);
         std::printf("medians of %d interleaved launches each\n", rounds);
         std::printf("start-up to map: quillon %.1f ms, floor %.1f ms, ratio %.2f\n", ta, tb,
                     ta / tb);
         std::printf("peak memory: quillon %.1f MiB, floor %.1f MiB, ratio %.2f\n", ma, mb, ma / mb);
+        const Series* leanest = nullptr;
+        for (size_t i = 2; i < series.size(); ++i) {
+            const Series& s = series[i];
+            const double t = median(s.map), m = median(s.memory);
+            std::printf("peer %s: start-up %.1f ms, ratio %.2f to the floor; peak memory %.1f "
+                        "MiB, ratio %.2f to the floor\n",
+                        s.name.c_str(), t, t / tb, m, m / mb);
+            if (!leanest || m < median(leanest->memory))
+                leanest = &s;
+        }
+        if (leanest)
+            std::printf("peak memory against the leanest peer (%s): ratio %.2f\n",
+                        leanest->name.c_str(), ma / median(leanest->memory));
+        else
+            std::printf("peers: none of galculator, speedcrunch is installed\n");
     } catch (const std::exception& e) {
         stopAll();
         std::fprintf(stderr, "bench_startup: %s\n", e.what());
