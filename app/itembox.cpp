@@ -33,10 +33,6 @@ void ItemBox::setItemModel(ItemModel* model) {
     connect(model, &QAbstractItemModel::dataChanged, this, remeasure);
     connect(model, &QAbstractItemModel::rowsInserted, this, remeasure);
     connect(model, &QAbstractItemModel::rowsRemoved, this, remeasure);
-    // A shortened line can look like another ("Reinforc...hield=12"); the list is widened
-    // instead, and a line wider than the screen is cut at its edge.
-    view()->setTextElideMode(Qt::ElideNone);
-    view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 int ItemBox::listWidth() {
@@ -69,6 +65,11 @@ int ItemBox::listWidth() {
 void ItemBox::showPopup() {
     QWidget* popup = view()->window();
     if (!list_) {
+        // The list is made at its first opening. A shortened line can look like another
+        // ("Reinforc...hield=12"); the list is widened instead, and a line wider than the
+        // screen is cut at its edge.
+        view()->setTextElideMode(Qt::ElideNone);
+        view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list_ = popup;
         list_->installEventFilter(this);
     }

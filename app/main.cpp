@@ -3,6 +3,7 @@
 #include "app/itemmodel.h"
 
 #include "platform/errorbox.h"
+#include "platform/fonts.h"
 #include "platform/panel.h"
 #include "platform/separator.h"
 #include "platform/speedbutton.h"
@@ -121,6 +122,11 @@ void TfrmMain::setVisible(bool visible) {
         guarded(this, [this] { FormShow(this); });
         centreOnScreen(this);
         QWidget::setVisible(true);
+        // The window goes to the window system before the faces are read: the first
+        // painting needs them, the window's appearing does not.
+        flushWindowSystem();
+        loadClassicFaces();
+        fitTitle();
         pnlDisplay->setFocus(Qt::OtherFocusReason);
         return;
     }

@@ -150,6 +150,8 @@ private:
     void buildControls();
     void bindHandlers();
     void alignPanels();
+    // The title text's width, once its face can be measured.
+    void fitTitle();
     // Connects a click to a handler that runs through the error guard.
     void bindClick(SpeedButton* button, void (TfrmMain::*handler)(QObject*));
 

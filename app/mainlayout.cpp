@@ -148,7 +148,6 @@ void TfrmMain::buildControls() {
         pal.setColor(QPalette::WindowText, Qt::white);
         lblTitle->setPalette(pal);
     }
-    lblTitle->resize(lblTitle->sizeHint().width(), 11);
 
     Image1 = makeControl<ImageControl>(Panel2, "Image1", {0, 0, 10, 13});
     Image1->setPixmap(pictures::transparentGlyph(pictures::options()));
@@ -245,6 +244,10 @@ void TfrmMain::alignPanels() {
     Panel4->setGeometry(rect());
     Panel5->setGeometry(2, 15, Panel4->width() - 4, Panel4->height() - 17);
     pnlSmith->move(1, Panel5->height() - 1 - pnlSmith->height());
+}
+
+void TfrmMain::fitTitle() {
+    lblTitle->resize(lblTitle->sizeHint().width(), 11);
 }
 
 } // namespace quillon

@@ -17,7 +17,6 @@ void createForms() {
     // Lets the desktop match the window to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("quillon"));
     QApplication::setWindowIcon(pictures::icon());
-    loadClassicFaces();
     frmMain = new TfrmMain;
     frmSetup = new TfrmSetup;
     // OK's preferences reach the main window through these; the dialog knows no window.

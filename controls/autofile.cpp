@@ -29,6 +29,13 @@ void TAutoFile::setFileName(const std::string& name) {
     viewport()->repaint();
 }
 
+void TAutoFile::showFile(const std::string& name, std::vector<std::string> lines) {
+    clear();
+    fileName_ = name;
+    lines_ = std::move(lines);
+    showLines();
+}
+
 void TAutoFile::showLines() {
     if (lines_.empty())
         return;

@@ -22,6 +22,9 @@ public:
     // the name stays stored, so setting it again does not retry.
     void setFileName(const std::string& name);
 
+    // Shows lines already read from the named file, as setFileName would after reading.
+    void showFile(const std::string& name, std::vector<std::string> lines);
+
     // The lines as last read from the file, byte for byte.
     const std::vector<std::string>& lines() const { return lines_; }
 

@@ -93,6 +93,8 @@ QFont pixelFont(const QString& family, int px) {
     font.setStyleHint(QFont::SansSerif);
     if (!scaledScreen())
         return font;
+    // The stand-in is fitted to the bitmap face itself.
+    loadClassicFaces();
     static QHash<QPair<QString, int>, QFont> standIns;
     const QPair<QString, int> key(family, px);
     auto found = standIns.constFind(key);

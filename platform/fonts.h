@@ -6,7 +6,9 @@
 namespace quillon {
 
 // The classic bitmap faces are absent outside Windows; where a free build of them is
-// installed, it is loaded once so the fonts below find it.
+// installed, it is loaded once so the fonts below find it. Loading starts the font
+// configuration, which takes longer than building a window, so it waits until a window
+// is about to be measured or painted in these faces.
 void loadClassicFaces();
 // A font of the given face whose characters are px pixels high. On a scaled screen a
 // bitmap face cannot grow with the window: an outline face stands in for it there, as

@@ -99,6 +99,10 @@ void startWindowMove(QWidget* window) {
     new PointerMove(window);
 }
 
+void flushWindowSystem() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void centreOnScreen(QWidget* window) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)

@@ -16,6 +16,10 @@ bool staysOnTop(const QWidget* window);
 // follows the pointer until the left button is released.
 void startWindowMove(QWidget* window);
 
+// Hands what the program has asked of the window system so far over to it now, such
+// as the mapping of a window just shown.
+void flushWindowSystem();
+
 // Left = (screen width - window width) / 2, likewise the top, each at least 0.
 void centreOnScreen(QWidget* window);
 

@@ -1,6 +1,7 @@
 #include "settings/setup.h"
 
 #include "controls/autofile.h"
+#include "controls/linereader.h"
 #include "controls/numedit.h"
 #include "core/error.h"
 #include "core/version.h"
@@ -117,20 +118,24 @@ QString text(int value) {
 } // namespace
 
 TfrmSetup::TfrmSetup(QWidget* parent) : QDialog(parent) {
-    buildControls();
+    setObjectName(QStringLiteral("frmSetup"));
+    setWindowTitle(QStringLiteral("Options"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(383, 374);
+    // The help text is read now, so that an unreadable one stops start-up; the controls
+    // wait for the first showing, which keeps them out of the way of the main window's.
     loadHelp();
 }
 
 TfrmSetup::~TfrmSetup() = default;
 
 void TfrmSetup::buildControls() {
-    setObjectName(QStringLiteral("frmSetup"));
-    setWindowTitle(QStringLiteral("Options"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    if (btnOk)
+        return;
+    loadClassicFaces();
     setWindowIcon(pictures::icon());
     setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
-    setFixedSize(383, 374);
 
     btnOk = makeControl<QPushButton>(this, "btnOk", {114, 328, 75, 25});
     btnOk->setText(QStringLiteral("&Ok"));
@@ -202,6 +207,7 @@ void TfrmSetup::buildControls() {
     // Help.
     AutoFile1 = makeControl<TAutoFile>(Help, "AutoFile1", {16, 16, 325, 233});
     AutoFile1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    AutoFile1->showFile(helpPath(), std::move(helpLines_));
 
     // About: nothing here takes the focus.
     Image1 = makeControl<QLabel>(About, "Image1", {57, 24, 243, 61});
@@ -239,7 +245,7 @@ void TfrmSetup::buildControls() {
 
 void TfrmSetup::loadHelp() {
     try {
-        AutoFile1->setFileName(helpPath());
+        readTextFile(helpPath(), helpLines_);
     } catch (const std::exception& e) {
         // What a failed property of a stored design reports.
         throw Error(std::string("Error reading AutoFile1.FileName: ") + e.what());
@@ -342,6 +348,7 @@ void TfrmSetup::setVisible(bool visible) {
         QDialog::setVisible(false);
         return;
     }
+    buildControls();
     // Every showing reloads the controls from the file; a failure leaves the rest as
     // they were and the dialog opens all the same.
     guarded(owner_ ? owner_.data() : this, [this] { FormShow(this); });

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QGroupBox;
@@ -116,12 +117,14 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // Builds the controls once, at the first showing.
     void buildControls();
     // The keyboard's cycle: OK, Cancel, the page tabs, then every page's controls, of
     // which those of the page shown are reached.
     QList<QWidget*> tabStops() const;
     void loadHelp();
 
+    std::vector<std::string> helpLines_;
     QRadioButton* quality_[3] = {};
     QPointer<QWidget> owner_;
     PreferenceHooks hooks_;

@@ -67,7 +67,7 @@ protected:
     void SetUp() override {
         ASSERT_GT(qApp->devicePixelRatio(), 1.0) << "run with QT_SCALE_FACTOR above 1";
         dir.copyData("options.txt");
-        start(nullptr, Show::No);
+        start(nullptr, Show::Yes);
     }
 
     // Every captioned control of a window whose caption is wider than its room.
@@ -90,7 +90,10 @@ protected:
 TEST_F(ScaledScreen, EveryCaptionOfBothWindowsFits) {
     const QStringList main = clipped(frmMain);
     EXPECT_TRUE(main.isEmpty()) << main.join(QStringLiteral("; ")).toStdString();
+    // The dialog's controls are made at its first showing.
+    frmSetup->show();
     const QStringList setup = clipped(frmSetup);
+    frmSetup->hide();
     EXPECT_TRUE(setup.isEmpty()) << setup.join(QStringLiteral("; ")).toStdString();
     // The check has something to check: the keys and the dialog's pages are captioned.
     EXPECT_GT(frmMain->findChildren<SpeedButton*>().size(), 20);

@@ -374,27 +374,31 @@ TEST_F(Setup, OpensFirstOnHelpCentredThenWhereItWasLeft) {
 
 TEST_F(Setup, PagesHoldTheirControlsInOrder) {
     start(kStored);
-    auto* pages = control<QTabWidget>("PageControl1");
-    ASSERT_EQ(pages->count(), 4);
-    const char* const captions[] = {"Ingots", "Preferences", "Help", "About"};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(pages->tabText(i), captions[i]);
-        EXPECT_EQ(pages->widget(i)->objectName(), captions[i]);
-    }
-    EXPECT_EQ(control("edWeaponsMQ")->geometry(), QRect(166, 96, 30, 21));
-    EXPECT_EQ(control("UpDown6")->geometry(), QRect(196, 96, 15, 21));
-    EXPECT_EQ(control("UpDown6")->focusPolicy(), Qt::NoFocus);
-    EXPECT_EQ(control("AutoFile1")->geometry(), QRect(16, 16, 325, 233));
-    EXPECT_EQ(control("btnOk")->geometry(), QRect(114, 328, 75, 25));
-    EXPECT_TRUE(control<QPushButton>("btnOk")->isDefault());
-    // Tab runs through the ingot grid row by row.
-    QWidget* w = control("edArmourHQ");
-    for (const char* next : {"edArmourMQ", "edArmourLQ", "edShieldsHQ", "edShieldsMQ"}) {
-        w = w->nextInFocusChain();
-        while (w->focusPolicy() == Qt::NoFocus || !(w->focusPolicy() & Qt::TabFocus))
+    // The controls are made at the dialog's first showing.
+    EXPECT_EQ(control("btnOk"), nullptr);
+    EXPECT_TRUE(whileOpen([&] {
+        auto* pages = control<QTabWidget>("PageControl1");
+        ASSERT_EQ(pages->count(), 4);
+        const char* const captions[] = {"Ingots", "Preferences", "Help", "About"};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(pages->tabText(i), captions[i]);
+            EXPECT_EQ(pages->widget(i)->objectName(), captions[i]);
+        }
+        EXPECT_EQ(control("edWeaponsMQ")->geometry(), QRect(166, 96, 30, 21));
+        EXPECT_EQ(control("UpDown6")->geometry(), QRect(196, 96, 15, 21));
+        EXPECT_EQ(control("UpDown6")->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(control("AutoFile1")->geometry(), QRect(16, 16, 325, 233));
+        EXPECT_EQ(control("btnOk")->geometry(), QRect(114, 328, 75, 25));
+        EXPECT_TRUE(control<QPushButton>("btnOk")->isDefault());
+        // Tab runs through the ingot grid row by row.
+        QWidget* w = control("edArmourHQ");
+        for (const char* next : {"edArmourMQ", "edArmourLQ", "edShieldsHQ", "edShieldsMQ"}) {
             w = w->nextInFocusChain();
-        EXPECT_EQ(w->objectName(), next);
-    }
+            while (w->focusPolicy() == Qt::NoFocus || !(w->focusPolicy() & Qt::TabFocus))
+                w = w->nextInFocusChain();
+            EXPECT_EQ(w->objectName(), next);
+        }
+    }));
 }
 
 TEST_F(Setup, OkChangesStayOnTopAtOnceAndListsKeepTheirOrder) {
