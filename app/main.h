@@ -150,6 +150,8 @@ private:
     void bindClick(SpeedButton* button, void (TfrmMain::*handler)(QObject*));
 
     void digitKey(int digit);
+    // F1: the options dialog, as the options icon opens it.
+    void optionsKey();
     void operatorKey(Operation op);
     // Runs a calculator step and shows its display text, also when the step fails,
     // so the error box opens over what the calculator holds.
