@@ -3,8 +3,10 @@
 #include "app/itemmodel.h"
 
 #include <QAbstractItemView>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QFrame>
+#include <QItemSelectionModel>
 #include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -21,9 +23,65 @@ int frameWidthOf(const QWidget* widget) {
     const auto* frame = qobject_cast<const QFrame*>(widget);
     return frame ? frame->frameWidth() : 0;
 }
+
+// A screen reader hears the box by its own name and the chosen line as its value. Qt's
+// combo box takes the chosen line as its name on Linux, so its name would change with
+// every pick.
+class ItemBoxAccessible : public QAccessibleWidget {
+public:
+    explicit ItemBoxAccessible(ItemBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value)
+            return box()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+    // The open list, as Qt's own combo box offers it; it is a window of its own, so it is
+    // no child widget.
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 ? QAccessible::queryAccessibleInterface(box()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child && child->object() == box()->view() ? 0 : -1;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = box()->view()->isVisible();
+        s.collapsed = !s.expanded;
+        return s;
+    }
+    QStringList actionNames() const override {
+        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action != showMenuAction() && action != pressAction()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
+        if (box()->view()->isVisible())
+            box()->hidePopup();
+        else
+            box()->showPopup();
+    }
+
+private:
+    ItemBox* box() const { return static_cast<ItemBox*>(widget()); }
+};
+
+QAccessibleInterface* accessibleItemBox(const QString& className, QObject* object) {
+    if (className != QLatin1String(ItemBox::staticMetaObject.className()))
+        return nullptr;
+    auto* box = qobject_cast<ItemBox*>(object);
+    return box ? new ItemBoxAccessible(box) : nullptr;
+}
 } // namespace
 
-ItemBox::ItemBox(QWidget* parent) : QComboBox(parent) {}
+ItemBox::ItemBox(QWidget* parent) : QComboBox(parent) {
+    static const bool accessible = (QAccessible::installFactory(accessibleItemBox), true);
+    Q_UNUSED(accessible);
+}
 
 void ItemBox::setItemModel(ItemModel* model) {
     model_ = model;
@@ -33,6 +91,18 @@ void ItemBox::setItemModel(ItemModel* model) {
     connect(model, &QAbstractItemModel::dataChanged, this, remeasure);
     connect(model, &QAbstractItemModel::rowsInserted, this, remeasure);
     connect(model, &QAbstractItemModel::rowsRemoved, this, remeasure);
+    // A shortened line can look like another ("Reinforc...hield=12"); the list is widened
+    // instead, and a line wider than the screen is cut at its edge.
+    view()->setTextElideMode(Qt::ElideNone);
+    view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The chosen line is the list's selected row as well, where screen readers look for a
+    // closed drop-down's value. A reset clears the selection after the box has chosen.
+    const auto selectChosen = [this] {
+        view()->selectionModel()->setCurrentIndex(this->model()->index(currentIndex(), 0),
+                                                  QItemSelectionModel::ClearAndSelect);
+    };
+    connect(this, &QComboBox::currentIndexChanged, this, selectChosen);
+    connect(model, &QAbstractItemModel::modelReset, this, selectChosen);
 }
 
 int ItemBox::listWidth() {
@@ -65,11 +135,6 @@ int ItemBox::listWidth() {
 void ItemBox::showPopup() {
     QWidget* popup = view()->window();
     if (!list_) {
-        // The list is made at its first opening. A shortened line can look like another
-        // ("Reinforc...hield=12"); the list is widened instead, and a line wider than the
-        // screen is cut at its edge.
-        view()->setTextElideMode(Qt::ElideNone);
-        view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list_ = popup;
         list_->installEventFilter(this);
     }

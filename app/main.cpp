@@ -12,6 +12,7 @@
 #include "settings/convert.h"
 #include "settings/options.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 
@@ -313,6 +314,10 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (receiver != first || !belongsTo(window, this))
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_F1) {
+        optionsKey();
+        return true;
+    }
     if (!guarded(this, [&] { FormKeyDown(this, key->key()); }))
         return true;
     const QByteArray typed = key->text().toLatin1();
@@ -408,15 +413,25 @@ void TfrmMain::setOptionsOpener(std::function<void()> open) {
     openOptions_ = std::move(open);
 }
 
+void TfrmMain::optionsKey() {
+    // The keyboard's way to the options, whatever the Keys option: the icon's click. An
+    // open item list closes first, as it does for a click elsewhere.
+    if (cbItems->view()->isVisible())
+        cbItems->hidePopup();
+    guarded(this, [this] { Image1Click(Image1); });
+}
+
 void TfrmMain::btnHideShowClick(QObject*) {
     if (!pnlSmith->isHidden()) {
         pnlSmith->hide();
         resize(width(), kFoldedHeight);
         btnHideShow->setText(QStringLiteral("U"));
+        btnHideShow->setAccessibleName(QStringLiteral("Unfold"));
     } else {
         pnlSmith->show();
         resize(width(), kUnfoldedHeight);
         btnHideShow->setText(QStringLiteral("F"));
+        btnHideShow->setAccessibleName(QStringLiteral("Fold"));
     }
 }
 

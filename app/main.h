@@ -157,6 +157,8 @@ private:
 
     // Every calculator key, clicked or typed, goes to the engine through here.
     void press(Calculator::Key key);
+    // F1: the options dialog, as the options icon opens it.
+    void optionsKey();
     // Runs a calculator step and shows its display text, also when the step fails,
     // so the error box opens over what the calculator holds.
     template <class F> void calculate(F&& step);

@@ -1,5 +1,5 @@
-// The main window's design: every control with its place, size, caption, font and
-// hint, in 96-dpi pixels.
+// The main window's design: every control with its place, size, caption, font, hint
+// and the name screen readers call it by, in 96-dpi pixels.
 #include "app/main.h"
 
 #include "app/itembox.h"
@@ -49,35 +49,44 @@ struct Key {
     int fontPx;          // 0: the window's font
     int margin;          // -1: centred
     const char* hint;
+    const char* accessible; // the name screen readers call it by
 };
 
 // Rows at tops 23, 39, 55 and 71; columns at lefts 5, 22, 39, 56 and 75.
 const Key kKeys[] = {
-    {&TfrmMain::btn7, "btn7", {5, 23, 15, 14}, "7", 8, 2, ""},
-    {&TfrmMain::btn8, "btn8", {22, 23, 15, 14}, "8", 8, 2, ""},
-    {&TfrmMain::btn9, "btn9", {39, 23, 15, 14}, "9", 8, 2, ""},
-    {&TfrmMain::btnDivide, "btnDivide", {56, 23, 15, 14}, "/", 8, 2, "Divide"},
-    {&TfrmMain::btnCancel, "btnCancel", {75, 23, 20, 14}, "C", 9, 3, "Reset Quillon"},
-    {&TfrmMain::btn4, "btn4", {5, 39, 15, 14}, "4", 8, 2, ""},
-    {&TfrmMain::btn5, "btn5", {22, 39, 15, 14}, "5", 8, 2, ""},
-    {&TfrmMain::btn6, "btn6", {39, 39, 15, 14}, "6", 8, 2, ""},
-    {&TfrmMain::btnMultiply, "btnMultiply", {56, 39, 15, 14}, "*", 0, 2, "Multiply"},
+    {&TfrmMain::btn7, "btn7", {5, 23, 15, 14}, "7", 8, 2, "", "7"},
+    {&TfrmMain::btn8, "btn8", {22, 23, 15, 14}, "8", 8, 2, "", "8"},
+    {&TfrmMain::btn9, "btn9", {39, 23, 15, 14}, "9", 8, 2, "", "9"},
+    {&TfrmMain::btnDivide, "btnDivide", {56, 23, 15, 14}, "/", 8, 2, "Divide", "Divide"},
+    {&TfrmMain::btnCancel,
+     "btnCancel",
+     {75, 23, 20, 14},
+     "C",
+     9,
+     3,
+     "Reset Quillon",
+     "Reset Quillon"},
+    {&TfrmMain::btn4, "btn4", {5, 39, 15, 14}, "4", 8, 2, "", "4"},
+    {&TfrmMain::btn5, "btn5", {22, 39, 15, 14}, "5", 8, 2, "", "5"},
+    {&TfrmMain::btn6, "btn6", {39, 39, 15, 14}, "6", 8, 2, "", "6"},
+    {&TfrmMain::btnMultiply, "btnMultiply", {56, 39, 15, 14}, "*", 0, 2, "Multiply", "Multiply"},
     {&TfrmMain::btnCancelEntry,
      "btnCancelEntry",
      {75, 39, 20, 14},
      "CE",
      9,
      0,
+     "Cancel Entry (clear the display of the last entry only)",
      "Cancel Entry (clear the display of the last entry only)"},
-    {&TfrmMain::btn1, "btn1", {5, 55, 15, 14}, "1", 8, 2, ""},
-    {&TfrmMain::btn2, "btn2", {22, 55, 15, 14}, "2", 8, 2, ""},
-    {&TfrmMain::btn3, "btn3", {39, 55, 15, 14}, "3", 8, 2, ""},
-    {&TfrmMain::btnSubtract, "btnSubtract", {56, 55, 15, 14}, "", 0, 4, "Subtract"},
-    {&TfrmMain::btnEquals, "btnEquals", {75, 55, 20, 30}, "=", 0, -1, "Equals"},
-    {&TfrmMain::btn0, "btn0", {5, 71, 15, 14}, "0", 8, 2, ""},
-    {&TfrmMain::btnDecimal, "btnDecimal", {22, 71, 15, 14}, ".", 8, 2, ""},
-    {&TfrmMain::btnHideShow, "btnHideShow", {39, 71, 15, 14}, "F", 8, 2, ""},
-    {&TfrmMain::btnAdd, "btnAdd", {56, 71, 15, 14}, "", 0, -1, "Add"},
+    {&TfrmMain::btn1, "btn1", {5, 55, 15, 14}, "1", 8, 2, "", "1"},
+    {&TfrmMain::btn2, "btn2", {22, 55, 15, 14}, "2", 8, 2, "", "2"},
+    {&TfrmMain::btn3, "btn3", {39, 55, 15, 14}, "3", 8, 2, "", "3"},
+    {&TfrmMain::btnSubtract, "btnSubtract", {56, 55, 15, 14}, "", 0, 4, "Subtract", "Subtract"},
+    {&TfrmMain::btnEquals, "btnEquals", {75, 55, 20, 30}, "=", 0, -1, "Equals", "Equals"},
+    {&TfrmMain::btn0, "btn0", {5, 71, 15, 14}, "0", 8, 2, "", "0"},
+    {&TfrmMain::btnDecimal, "btnDecimal", {22, 71, 15, 14}, ".", 8, 2, "", "Decimal point"},
+    {&TfrmMain::btnHideShow, "btnHideShow", {39, 71, 15, 14}, "F", 8, 2, "", "Fold"},
+    {&TfrmMain::btnAdd, "btnAdd", {56, 71, 15, 14}, "", 0, -1, "Add", "Add"},
 };
 
 struct GroupButton {
@@ -153,16 +162,19 @@ void TfrmMain::buildControls() {
     Image1->setPixmap(pictures::transparentGlyph(pictures::options()));
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setToolTip(QStringLiteral("Show options"));
+    Image1->setAccessibleName(QStringLiteral("Show options"));
 
     btnMinimize = makeControl<SpeedButton>(Panel3, "btnMinimize", {5, 2, 10, 10});
     btnMinimize->setText(QStringLiteral("-"));
     btnMinimize->setFont(pixelFont(QStringLiteral("Arial"), 15));
     btnMinimize->setMargin(1);
     btnMinimize->setToolTip(QStringLiteral("Minimize"));
+    btnMinimize->setAccessibleName(QStringLiteral("Minimize"));
     btnClose = makeControl<SpeedButton>(Panel3, "btnClose", {16, 2, 10, 10});
     btnClose->setGlyph(pictures::closeCross());
     btnClose->setMargin(1, SpeedButton::Layout::Bottom);
     btnClose->setToolTip(QStringLiteral("Close Quillon"));
+    btnClose->setAccessibleName(QStringLiteral("Close Quillon"));
 
     Panel5 = makeControl<Panel>(Panel4, "Panel5", {2, 15, 100, 154});
     Panel5->setBevels(Bevel::None, Bevel::Lowered);
@@ -175,6 +187,7 @@ void TfrmMain::buildControls() {
             button->setFont(smallFonts(key.fontPx));
         button->setMargin(key.margin);
         button->setToolTip(QString::fromLatin1(key.hint));
+        button->setAccessibleName(QString::fromLatin1(key.accessible));
         this->*key.field = button;
     }
     btnEquals->setFont(pixelFont(QStringLiteral("Arial"), 16));
@@ -207,6 +220,7 @@ void TfrmMain::buildControls() {
                 button->setText(QString::fromLatin1(row.caption));
             button->setFont(smallFonts(9));
             button->setToolTip(QString::fromLatin1(row.hint));
+            button->setAccessibleName(button->toolTip()); // its hint says what it is
             group->addButton(button);
             this->*row.field = button;
         }
@@ -229,12 +243,9 @@ void TfrmMain::buildControls() {
     cbItems->setFocusPolicy(Qt::StrongFocus);
     cbItems->setToolTip(
         QStringLiteral("Select an item from this list to put a price in the display"));
+    // Its value is the chosen line.
+    cbItems->setAccessibleName(QStringLiteral("Items"));
 
-    // Screen readers name a control by its hint, or by its caption where it has none
-    // (the digit keys): "Divide", not "/".
-    for (QWidget* control : findChildren<QWidget*>())
-        if (!control->toolTip().isEmpty())
-            control->setAccessibleName(control->toolTip());
     pnlDisplay->setAccessibleName(QStringLiteral("Display"));
 }
 

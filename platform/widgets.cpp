@@ -1,8 +1,44 @@
 #include "platform/widgets.h"
 
+#include <QAccessibleWidget>
 #include <QMouseEvent>
+#include <QTimer>
 
 namespace quillon {
+
+namespace {
+class ImageControlAccessible : public QAccessibleWidget {
+public:
+    explicit ImageControlAccessible(ImageControl* image)
+        : QAccessibleWidget(image, QAccessible::Button) {}
+
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action != pressAction()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
+        // Afterwards, as a button's press is: a modal window that the click opens would
+        // otherwise hold back the caller's answer until it closes.
+        auto* image = static_cast<ImageControl*>(widget());
+        QTimer::singleShot(0, image, [image] { emit image->clicked(); });
+    }
+};
+
+QAccessibleInterface* accessibleImageControl(const QString& className, QObject* object) {
+    if (className != QLatin1String(ImageControl::staticMetaObject.className()))
+        return nullptr;
+    auto* image = qobject_cast<ImageControl*>(object);
+    return image ? new ImageControlAccessible(image) : nullptr;
+}
+} // namespace
+
+ImageControl::ImageControl(QWidget* parent) : QLabel(parent) {
+    static const bool accessible = (QAccessible::installFactory(accessibleImageControl), true);
+    Q_UNUSED(accessible);
+}
 
 void PressLabel::mousePressEvent(QMouseEvent* event) {
     // Taken here: the panel under the label has a handler of its own.

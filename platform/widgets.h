@@ -25,11 +25,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 };
 
-// A picture that is clicked like a button: left press, then release over it.
+// A picture that is clicked like a button: left press, then release over it. Screen
+// readers see a button, whose press action clicks it.
 class ImageControl : public QLabel {
     Q_OBJECT
 public:
-    using QLabel::QLabel;
+    explicit ImageControl(QWidget* parent = nullptr);
 signals:
     void clicked();
 

@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QWindow>
+#include <iterator>
 #include <optional>
 
 namespace quillon {
@@ -32,6 +33,23 @@ namespace quillon {
 TfrmSetup* frmSetup = nullptr;
 
 namespace {
+
+// The ingot grid's headings: a column for each quality, a row for each kind.
+struct Heading {
+    const char* name;
+    QRect geometry;
+    const char* caption;
+};
+const Heading kQualityHeadings[] = {
+    {"Label4", {75, 20, 57, 13}, "High Quality"},
+    {"Label5", {153, 20, 72, 13}, "Medium Quality"},
+    {"Label6", {248, 20, 55, 13}, "Low Quality"},
+};
+const Heading kKindHeadings[] = {
+    {"Label1", {24, 44, 33, 13}, "Armour"},
+    {"Label2", {23, 72, 34, 13}, "Shields"},
+    {"Label3", {11, 100, 46, 13}, "Weapons"},
+};
 
 // One ingot value: its field, the spin button joined to it, and its option.
 struct IngotField {
@@ -43,7 +61,7 @@ struct IngotField {
     const char* spinName;
 };
 
-// In the order the fields are read, written and tabbed through.
+// In the order the fields are read, written and tabbed through: row by row.
 const IngotField kIngotFields[] = {
     {&TfrmSetup::edArmourHQ, "edArmourHQ", {80, 40}, option::ARHQ, &TfrmSetup::UpDown1, "UpDown1"},
     {&TfrmSetup::edArmourMQ, "edArmourMQ", {166, 40}, option::ARMQ, &TfrmSetup::UpDown4, "UpDown4"},
@@ -86,6 +104,15 @@ const IngotField kIngotFields[] = {
      "UpDown9"},
 };
 
+static_assert(std::size(kIngotFields) == std::size(kKindHeadings) * std::size(kQualityHeadings));
+
+// Screen readers call a field by its row and column headings: "Armour, High Quality".
+QString ingotFieldName(std::size_t index) {
+    const std::size_t columns = std::size(kQualityHeadings);
+    return QStringLiteral("%1, %2").arg(QLatin1String(kKindHeadings[index / columns].caption),
+                                        QLatin1String(kQualityHeadings[index % columns].caption));
+}
+
 // The four switches, in the order they are read and written.
 struct Switch {
     QCheckBox* TfrmSetup::*box;
@@ -101,6 +128,7 @@ const Switch kSwitches[] = {
 QWidget* makePage(QTabWidget* pages, const char* name, const char* caption) {
     auto* page = new QWidget;
     page->setObjectName(QString::fromLatin1(name));
+    page->setAccessibleName(QString::fromLatin1(caption));
     pages->addTab(page, QString::fromLatin1(caption));
     return page;
 }
@@ -143,6 +171,7 @@ void TfrmSetup::buildControls() {
     btnCancel = makeControl<QPushButton>(this, "btnCancel", {194, 328, 75, 25});
     btnCancel->setText(QStringLiteral("&Cancel"));
     PageControl1 = makeControl<QTabWidget>(this, "PageControl1", {9, 12, 365, 297});
+    PageControl1->setAccessibleName(QStringLiteral("Pages"));
     Ingots = makePage(PageControl1, "Ingots", "Ingots");
     Preferences = makePage(PageControl1, "Preferences", "Preferences");
     Help = makePage(PageControl1, "Help", "Help");
@@ -151,17 +180,17 @@ void TfrmSetup::buildControls() {
     // Ingots.
     GroupBox1 = makeControl<QGroupBox>(Ingots, "GroupBox1", {12, 16, 333, 133});
     GroupBox1->setTitle(QStringLiteral("Ingot Values"));
-    makeLabel(GroupBox1, "Label4", {75, 20, 57, 13}, "High Quality");
-    makeLabel(GroupBox1, "Label5", {153, 20, 72, 13}, "Medium Quality");
-    makeLabel(GroupBox1, "Label6", {248, 20, 55, 13}, "Low Quality");
-    makeLabel(GroupBox1, "Label1", {24, 44, 33, 13}, "Armour");
-    makeLabel(GroupBox1, "Label2", {23, 72, 34, 13}, "Shields");
-    makeLabel(GroupBox1, "Label3", {11, 100, 46, 13}, "Weapons");
-    for (const IngotField& f : kIngotFields) {
+    for (const auto* headings : {&kQualityHeadings, &kKindHeadings})
+        for (const Heading& h : *headings)
+            makeLabel(GroupBox1, h.name, h.geometry, h.caption);
+    for (std::size_t i = 0; i < std::size(kIngotFields); ++i) {
+        const IngotField& f = kIngotFields[i];
         TNumEdit* field = makeControl<TNumEdit>(GroupBox1, f.name, {f.at, QSize(30, 21)});
         field->setText(text(f.option.designed));
+        field->setAccessibleName(ingotFieldName(i));
         UpDown* spin =
             makeControl<UpDown>(GroupBox1, f.spinName, {f.at + QPoint(30, 0), QSize(15, 21)});
+        spin->setAccessibleName(ingotFieldName(i) + QStringLiteral(" arrows"));
         spin->setRange(0, 100);
         spin->setPosition(f.option.designed);
         spin->setAssociate(field);
@@ -177,6 +206,7 @@ void TfrmSetup::buildControls() {
     Label7->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     btnDefaultIngots = makeControl<QPushButton>(Ingots, "btnDefaultIngots", {129, 228, 100, 25});
     btnDefaultIngots->setText(QStringLiteral("Restore &Defaults"));
+    btnDefaultIngots->setAccessibleName(QStringLiteral("Restore Defaults, Ingots"));
 
     // Preferences.
     GroupBox2 = makeControl<QGroupBox>(Preferences, "GroupBox2", {12, 16, 181, 117});
@@ -191,6 +221,7 @@ void TfrmSetup::buildControls() {
     cbDifficultFirst->setText(QStringLiteral("Difficult items first"));
     btnDefaultPrefs = makeControl<QPushButton>(Preferences, "btnDefaultPrefs", {129, 228, 100, 25});
     btnDefaultPrefs->setText(QStringLiteral("Restore &Defaults"));
+    btnDefaultPrefs->setAccessibleName(QStringLiteral("Restore Defaults, Preferences"));
     rgQuality = makeControl<QGroupBox>(Preferences, "rgQuality", {208, 16, 137, 117});
     rgQuality->setTitle(QStringLiteral("Default quality"));
     auto* qualityGroup = new QButtonGroup(rgQuality);
@@ -208,9 +239,11 @@ void TfrmSetup::buildControls() {
     AutoFile1 = makeControl<TAutoFile>(Help, "AutoFile1", {16, 16, 325, 233});
     AutoFile1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     AutoFile1->showFile(helpPath(), std::move(helpLines_));
+    AutoFile1->setAccessibleName(QStringLiteral("Help text"));
 
     // About: nothing here takes the focus.
     Image1 = makeControl<QLabel>(About, "Image1", {57, 24, 243, 61});
+    Image1->setAccessibleName(QStringLiteral("Quillon, version ") + QString::fromUtf8(kVersion));
     Label11 = makeLabel(About, "Label11", {24, 196, 309, 29},
                         "Please email all comments, bug reports, suggestions for improvement etc. "
                         "to:");

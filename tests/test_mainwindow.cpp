@@ -6,15 +6,21 @@
 #include "platform/window.h"
 #include "settings/setup.h"
 #include "tests/support/forms.h"
+#include "tests/support/keys.h"
 #include "tests/support/modal.h"
 #include "tests/support/workdir.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QHelpEvent>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -412,7 +418,11 @@ TEST_F(MainWindow, CloseButtonClosesTheWindowAndWritesNothing) {
 
 namespace {
 
-TEST_F(MainWindow, ControlsCarryAccessibleNames) {
+QAccessibleInterface* accessible(QWidget* w) {
+    return QAccessible::queryAccessibleInterface(w);
+}
+
+TEST_F(MainWindow, ControlsCarryAccessibleNamesOfTheirOwn) {
     start("");
     frmMain->show();
     const std::pair<const char*, const char*> rows[] = {
@@ -420,20 +430,128 @@ TEST_F(MainWindow, ControlsCarryAccessibleNames) {
         {"btnSubtract", "Subtract"},
         {"btnAdd", "Add"},
         {"btn7", "7"},
+        {"btnDecimal", "Decimal point"},
+        {"btnHideShow", "Fold"},
         {"btnClose", "Close Quillon"},
         {"Image1", "Show options"},
         {"btnArmour", "Select the armour list"},
         {"pnlDisplay", "Display"},
+        {"cbItems", "Items"},
     };
-    for (const auto& [name, accessible] : rows) {
-        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control(name));
+    for (const auto& [name, wanted] : rows) {
+        QAccessibleInterface* a = accessible(control(name));
         ASSERT_NE(a, nullptr) << name;
-        EXPECT_EQ(a->text(QAccessible::Name), accessible) << name;
+        EXPECT_EQ(a->text(QAccessible::Name), wanted) << name;
     }
+    // Controls a user works; the display's text and the panels are none.
+    QStringList names;
+    for (QWidget* w : frmMain->findChildren<QWidget*>()) {
+        QAccessibleInterface* a = accessible(w);
+        if (a && ((a->actionInterface() && !a->actionInterface()->actionNames().isEmpty()) ||
+                  a->role() == QAccessible::ComboBox))
+            names << a->text(QAccessible::Name);
+    }
+    EXPECT_FALSE(names.contains(QString())) << names.join(", ").toStdString();
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size())
+        << names.join(", ").toStdString();
+
     // The display text itself is read out as the label's name, and follows the keys.
     QTest::mouseClick(control("btn4"), Qt::LeftButton);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(control("lblBox"))->text(QAccessible::Name),
-              "4");
+    EXPECT_EQ(accessible(control("lblBox"))->text(QAccessible::Name), "4");
+    // The fold key is named for what it will do.
+    QTest::mouseClick(control("btnHideShow"), Qt::LeftButton);
+    EXPECT_EQ(accessible(control("btnHideShow"))->text(QAccessible::Name), "Unfold");
+    QTest::mouseClick(control("btnHideShow"), Qt::LeftButton);
+    EXPECT_EQ(accessible(control("btnHideShow"))->text(QAccessible::Name), "Fold");
+}
+
+// The item list keeps its name; its value is the chosen line, which is also the open
+// list's selected row, where screen readers look for it while the list is closed.
+TEST_F(MainWindow, ItemListReadsItsChosenLineAsItsValue) {
+    start("DefaultQuality=1\r\nARMQ=14\r\nReverseList=1\r\n");
+    frmMain->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
+    auto* items = control<QComboBox>("cbItems");
+    QAccessibleInterface* a = accessible(items);
+    const auto selectedRows = [items] {
+        QStringList rows;
+        for (const QModelIndex& i : items->view()->selectionModel()->selectedRows())
+            rows << i.data().toString();
+        return rows.join(", ").toStdString();
+    };
+    EXPECT_EQ(a->text(QAccessible::Value), items->itemText(0));
+    EXPECT_EQ(selectedRows(), items->itemText(0).toStdString());
+
+    items->setFocus();
+    ASSERT_TRUE(test::pressKey(Qt::Key_Down));
+    ASSERT_EQ(items->currentIndex(), 1);
+    EXPECT_EQ(a->text(QAccessible::Name), "Items");
+    EXPECT_EQ(a->text(QAccessible::Value), items->itemText(1));
+    EXPECT_EQ(selectedRows(), items->itemText(1).toStdString());
+    EXPECT_NE(control<QLabel>("lblBox")->text(), "0") << "the key picked the line";
+
+    // A new list chooses its heading again.
+    QTest::mouseClick(control("btnShield"), Qt::LeftButton);
+    EXPECT_EQ(a->text(QAccessible::Value), items->itemText(0));
+    EXPECT_EQ(selectedRows(), items->itemText(0).toStdString());
+}
+
+// F1 opens the options as a click on the icon does, on the Help page the first time,
+// whatever the Keys option says and wherever the focus is; the calculator ignores it.
+TEST_F(MainWindow, F1OpensTheOptionsDialog) {
+    for (const char* options : {"Keys=1\r\n", "Keys=0\r\n"}) {
+        SCOPED_TRACE(options);
+        start(options);
+        ModalCloser dialogs([] {
+            return frmSetup->findChild<QTabWidget*>(QStringLiteral("PageControl1"))
+                ->currentWidget()
+                ->objectName();
+        });
+        dialogs.alsoCloseDialogs();
+        frmMain->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
+        ASSERT_TRUE(test::typeKeys("12"));
+        ASSERT_TRUE(test::pressKey(Qt::Key_F1));
+        ASSERT_EQ(dialogs.boxes().size(), 1u);
+        EXPECT_EQ(dialogs.boxes()[0].objectName, "frmSetup");
+        EXPECT_EQ(dialogs.boxes()[0].snapshot, "Help");
+
+        // From the item list, open or closed, too. No window manager hands the focus
+        // back when the dialog closes: the test does.
+        const auto refocus = [] {
+            frmMain->activateWindow();
+            return QTest::qWaitFor(
+                [] { return QGuiApplication::focusWindow() == frmMain->windowHandle(); });
+        };
+        auto* items = control<QComboBox>("cbItems");
+        ASSERT_TRUE(refocus());
+        items->setFocus();
+        ASSERT_TRUE(test::pressKey(Qt::Key_F1));
+        ASSERT_TRUE(refocus());
+        items->showPopup();
+        ASSERT_TRUE(items->view()->isVisible());
+        ASSERT_TRUE(test::pressKey(Qt::Key_F1));
+        EXPECT_EQ(dialogs.boxes().size(), 3u);
+        EXPECT_FALSE(items->view()->isVisible());
+        EXPECT_EQ(items->currentIndex(), 0);
+        EXPECT_EQ(control<QLabel>("lblBox")->text(), frmMain->keysEnabled ? "12" : "0");
+        EXPECT_EQ(frmMain->calculator().operation(), opNone);
+        EXPECT_TRUE(boxes.boxes().empty());
+        destroyForms();
+    }
+}
+
+TEST_F(MainWindow, OptionsIconsPressActionOpensTheDialog) {
+    start("");
+    boxes.alsoCloseDialogs();
+    frmMain->show();
+    QAccessibleInterface* icon = accessible(control("Image1"));
+    ASSERT_NE(icon->actionInterface(), nullptr);
+    EXPECT_EQ(icon->role(), QAccessible::Button);
+    icon->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !boxes.boxes().empty(); }, 2000));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes().front().objectName, "frmSetup");
 }
 
 } // namespace

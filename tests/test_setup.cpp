@@ -11,6 +11,7 @@
 #include "tests/support/modal.h"
 #include "tests/support/workdir.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -525,6 +527,53 @@ TEST_F(Setup, EnterPressesTheFocusedButtonAndOkOnlyFromOtherControls) {
             EXPECT_TRUE(checkedOnTop);
         }
     }
+}
+
+// A screen reader hears every field by its row and column headings, with its number as
+// its value, and no two controls by one name.
+TEST_F(Setup, ControlsAreNamedForScreenReaders) {
+    start(kStored);
+    const auto accessible = [this](const char* name) {
+        return QAccessible::queryAccessibleInterface(control(name));
+    };
+    const char* const names[] = {
+        "Armour, High Quality",  "Armour, Medium Quality",  "Armour, Low Quality",
+        "Shields, High Quality", "Shields, Medium Quality", "Shields, Low Quality",
+        "Weapons, High Quality", "Weapons, Medium Quality", "Weapons, Low Quality"};
+    QStringList fieldNames, values, pageNames, controlNames;
+    QString helpName, typedValue;
+    whileOpen([&] {
+        for (const char* f : kFields) {
+            fieldNames << accessible(f)->text(QAccessible::Name);
+            values << accessible(f)->text(QAccessible::Value);
+        }
+        auto* pages = control<QTabWidget>("PageControl1");
+        for (int i = 0; i < pages->count(); ++i)
+            pageNames
+                << QAccessible::queryAccessibleInterface(pages->widget(i))->text(QAccessible::Name);
+        helpName = accessible("AutoFile1")->text(QAccessible::Name);
+        for (QWidget* w : frmSetup->findChildren<QWidget*>()) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            if (a && (a->role() == QAccessible::EditableText ||
+                      (a->actionInterface() && !a->actionInterface()->actionNames().isEmpty() &&
+                       a->role() != QAccessible::PageTabList)))
+                controlNames << a->text(QAccessible::Name);
+        }
+        // A value given through the interface lands in the field.
+        accessible("edShieldsLQ")->editableTextInterface()->replaceText(0, 1, QStringLiteral("7"));
+        typedValue = field("edShieldsLQ");
+    });
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(fieldNames.value(i).toStdString(), names[i]) << kFields[i];
+    EXPECT_EQ(values.join(' ').toStdString(), "21 -5 0 1000 9 4 15 11 16");
+    EXPECT_EQ(pageNames.join(' ').toStdString(), "Ingots Preferences Help About");
+    EXPECT_EQ(helpName, "Help text");
+    EXPECT_EQ(typedValue, "7");
+    EXPECT_FALSE(controlNames.contains(QString())) << controlNames.join(", ").toStdString();
+    EXPECT_EQ(QSet<QString>(controlNames.begin(), controlNames.end()).size(), controlNames.size())
+        << controlNames.join(", ").toStdString();
+    EXPECT_TRUE(controlNames.contains("Restore Defaults, Ingots"));
+    EXPECT_TRUE(controlNames.contains("Restore Defaults, Preferences"));
 }
 
 // The logo has no box of its own colour around it: its corner shows what the page beside

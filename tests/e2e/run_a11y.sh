@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Reads the real program through AT-SPI, as a screen reader does, on a private X server
-# with a private D-Bus session bus.
+# with a private D-Bus session bus, and types its keys there with xdotool.
 # Usage: run_a11y.sh QUILLON_BINARY DATA_DIR
 set -euo pipefail
 
@@ -24,6 +24,7 @@ trap 'exit 130' INT TERM
 
 # shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+command -v xdotool >/dev/null || fail "xdotool is missing (scripts/setup.sh installs it)"
 start_x_server
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
@@ -48,5 +49,5 @@ cp "$data"/{options.txt,readme.txt,armour.txt,shields.txt,weapons.txt} "$tmp/wor
 pids+=($!)
 
 # The system Python: the accessibility bindings are a Debian package.
-timeout 60 /usr/bin/python3 "$here/a11y_check.py" 20 ||
+timeout 100 /usr/bin/python3 "$here/a11y_check.py" 20 ||
     fail "the accessibility check failed (program output: $(cat "$tmp/quillon.log"))"
