@@ -25,11 +25,12 @@ namespace quillon {
 namespace {
 
 // The application object installs the user's locale, which would change the decimal point
-// strtold and printf take and give; every conversion here goes through the "C" locale.
+// strtold and printf take and give; every conversion here goes through the "C" locale, or
+// leaves the locale nothing to change.
 #if defined(__MINGW32__)
 // The Microsoft runtime's conversions know only its own 64-bit long double, so MinGW's
-// 80-bit one goes through MinGW's own. They follow the global locale, which does no harm
-// here: the canonical text has no decimal point, and the printed one is skipped.
+// 80-bit one goes through MinGW's own, which follow the global locale: harmless, as the
+// canonical text has no decimal point and the printed one is skipped.
 long double parseCanonical(const char* text) {
     return __mingw_strtold(text, nullptr);
 }
