@@ -25,8 +25,20 @@ namespace quillon {
 namespace {
 
 // The application object installs the user's locale, which would change the decimal point
-// strtold and printf take and give; every conversion here goes through the "C" locale.
-#if defined(_WIN32)
+// strtold and printf take and give; every conversion here goes through the "C" locale, or
+// leaves the locale nothing to change.
+#if defined(__MINGW32__)
+// The Microsoft runtime's conversions know only its own 64-bit long double, so MinGW's
+// 80-bit one goes through MinGW's own, which follow the global locale: harmless, as the
+// canonical text has no decimal point and the printed one is skipped.
+long double parseCanonical(const char* text) {
+    return __mingw_strtold(text, nullptr);
+}
+
+void printExtended(char* buffer, std::size_t size, long double v) {
+    __mingw_snprintf(buffer, size, "%.17Le", v);
+}
+#elif defined(_WIN32)
 _locale_t cLocale() {
     static const _locale_t locale = _create_locale(LC_ALL, "C");
     return locale;

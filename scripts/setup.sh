@@ -24,6 +24,7 @@ everything=(
     xauth openbox xdotool           # a window manager and synthetic input for the end-to-end tests
     dbus at-spi2-core python3-pyatspi  # the accessibility check: a session bus, AT-SPI and its bindings
     dpkg-dev desktop-file-utils     # the Debian package (dpkg-shlibdeps) and the desktop entry check
+    g++-mingw-w64-x86-64-posix wine64 googletest  # the rules built for Windows and run under Wine
 )
 
 packages=("${everything[@]}")

@@ -1,4 +1,5 @@
-// The help-text viewer: its line rules, its error messages and the control on real files.
+// The help-text viewer on real files; its line rules and error codes on their own are in
+// test_linereader.cpp.
 #include "controls/autofile.h"
 #include "controls/linereader.h"
 #include "tests/support/asuser.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -25,120 +25,11 @@
 #include <unistd.h>
 #endif
 
-using namespace std::string_literals;
-
 namespace quillon {
 namespace {
 
 using Lines = std::vector<std::string>;
 using test::runAsUser;
-
-struct LineRow {
-    const char* name;
-    std::string bytes;
-    Lines lines;
-};
-
-const LineRow lineRows[] = {
-    {"CR LF", "one\r\ntwo\r\nthree\r\n", {"one", "two", "three"}},
-    {"CR LF without final terminator", "one\r\ntwo\r\nthree", {"one", "two", "three"}},
-    {"CR only", "one\rtwo\rthree\r", {"one", "two", "three"}},
-    {"LF only is one line", "one\ntwo\nthree\n", {"one\ntwo\nthree\n"}},
-    {"LF after CR LF starts the next line", "a\r\n\nb", {"a", "\nb"}},
-    {"LF then CR", "\n\r", {"\n"}},
-    {"empty lines", "\r\n\r\r\n", {"", "", ""}},
-    {"Ctrl-Z ends the text",
-     "abc\x1a"
-     "def\r\nghi",
-     {"abc"}},
-    {"Ctrl-Z at a line start adds no line", "abc\r\n\x1a\r\ndef", {"abc"}},
-    {"Ctrl-Z first",
-     "\x1a"
-     "abc",
-     {}},
-    {"CR before Ctrl-Z", "abc\r\x1a\n", {"abc"}},
-    {"empty", "", {}},
-    {"NUL is text", "a\0b\r\n"s, {"a\0b"s}},
-    {"bytes above 127 kept", "\xe9t\xe9\xff\r\n\x80\x81", {"\xe9t\xe9\xff", "\x80\x81"}},
-    {"long line",
-     std::string(1000, 'x') + "\r\n" + std::string(70000, 'y'),
-     {std::string(1000, 'x'), std::string(70000, 'y')}},
-};
-
-TEST(LineReader, SplitsByTheViewersRules) {
-    for (const LineRow& row : lineRows)
-        EXPECT_EQ(readTextLines(row.bytes), row.lines) << row.name;
-}
-
-// A file arrives in pieces; a CR LF or a Ctrl-Z split across them must read the same.
-TEST(LineReader, PiecesReadLikeTheWhole) {
-    for (const LineRow& row : lineRows) {
-        Lines lines;
-        LineSplitter splitter;
-        for (const char c : row.bytes)
-            if (!splitter.feed(std::string_view(&c, 1), lines))
-                break;
-        splitter.finish(lines);
-        EXPECT_EQ(lines, row.lines) << row.name;
-    }
-}
-
-TEST(IoErrors, MessagesByCode) {
-    const struct {
-        int code;
-        const char* message;
-    } rows[] = {
-        {2, "File not found"},
-        {3, "Invalid filename"},
-        {4, "Too many open files"},
-        {5, "File access denied"},
-        {100, "Read beyond end of file"},
-        {101, "Disk full"},
-        {106, "Invalid numeric input"},
-        {32, "I/O error 32"},
-        {0, "I/O error 0"},
-        {30, "I/O error 30"},
-    };
-    for (const auto& row : rows) {
-        EXPECT_EQ(ioMessage(row.code), row.message) << row.code;
-        const IoError error(row.code);
-        EXPECT_EQ(error.code(), row.code);
-        EXPECT_STREQ(error.what(), row.message);
-        const Error& base = error;
-        EXPECT_STREQ(base.what(), row.message);
-    }
-}
-
-TEST(IoErrors, CodesFromErrno) {
-    const struct {
-        int err;
-        int code;
-    } rows[] = {
-        {ENOENT, 2},
-        {ENOTDIR, 3},
-        {ENAMETOOLONG, 3},
-        {ELOOP, 3},
-        {EMFILE, 4},
-        {ENFILE, 4},
-        {EACCES, 5},
-        {EPERM, 5},
-        {EISDIR, 5},
-        {ENXIO, 5},
-        {ENOMEM, 8},
-        {EIO, 30},
-        {EAGAIN, 33},
-        {EINVAL, 87},
-        {ENOTCONN, 64},
-        {ETIMEDOUT, 64},
-        // Others stay clear of the table, even those whose number is in it.
-        {EINTR, 1000 + EINTR},
-        {ESRCH, 1000 + ESRCH},
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(ioCodeFromErrno(row.err), row.code) << row.err;
-}
-
-// ---- The control on real files ----
 
 class AutoFileTest : public ::testing::Test {
 protected:

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -301,7 +302,8 @@ class CommaLocale : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         const std::string saved = std::setlocale(LC_ALL, nullptr);
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"}) {
+        for (const char* name :
+             {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE", "German_Germany.1252"}) {
             if (std::setlocale(LC_ALL, name)) {
                 name_ = name;
                 break;
@@ -331,6 +333,14 @@ protected:
     }
 
 private:
+#ifdef _WIN32
+    // Windows has its locales built in.
+    static void buildLocale() {}
+
+    static bool switchTo(const std::string& name) {
+        return std::setlocale(LC_ALL, name.c_str()) != nullptr;
+    }
+#else
     static void buildLocale() {
         char folder[] = "/tmp/quillon-locale-XXXXXX";
         if (!mkdtemp(folder))
@@ -352,6 +362,7 @@ private:
         unsetenv("LOCPATH");
         return done;
     }
+#endif
 
     static inline std::string name_;
     static inline std::string folder_;

@@ -1,6 +1,7 @@
 #include "core/error.h"
 #include "settings/options.h"
 #include "tests/support/asuser.h"
+#include "tests/support/errorof.h"
 #include "tests/support/workdir.h"
 
 #include <QDir>

@@ -1,10 +1,9 @@
 #include "core/error.h"
 #include "settings/convert.h"
 #include "settings/stringlist.h"
-#include "tests/support/asuser.h"
-#include "tests/support/workdir.h"
+#include "tests/support/errorof.h"
+#include "tests/support/splitcases.h"
 
-#include <QDir>
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
@@ -17,8 +16,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 using test::errorOf;
-using test::local;
-using test::WorkDir;
+using test::SplitCase;
+using test::splitCases;
 
 StringList listOf(const Lines& lines) {
     StringList list;
@@ -27,83 +26,14 @@ StringList listOf(const Lines& lines) {
     return list;
 }
 
-struct SplitCase {
-    const char* name;
-    std::string bytes;
-    Lines lines;
-};
-
-const std::vector<SplitCase> splitCases = {
-    {"empty file", "", {}},
-    {"CR LF, last line unterminated", "A=1\r\nB=2", {"A=1", "B=2"}},
-    {"lone LF, trailing terminator", "A=1\nB=2\n", {"A=1", "B=2"}},
-    {"lone CR, trailing terminator", "A=1\rB=2\r", {"A=1", "B=2"}},
-    {"LF CR is two terminators", "A=1\n\rB=2", {"A=1", "", "B=2"}},
-    {"two CRs", "A=1\r\rB=2", {"A=1", "", "B=2"}},
-    {"two LFs", "A=1\n\nB=2", {"A=1", "", "B=2"}},
-    {"CR LF CR ends in an empty line", "A=1\r\n\r", {"A=1", ""}},
-    {"only a terminator", "\r\n", {""}},
-    {"only empty lines", "\r\n\n\r", {"", "", ""}},
-    {"NUL ends the text", std::string("A=1\0B=2", 7), {"A=1"}},
-    {"NUL after a terminator", std::string("A=1\r\n\0B=2\r\n", 11), {"A=1"}},
-    {"NUL first", std::string("\0A=1", 4), {}},
-    {"byte-order mark and high bytes kept",
-     "\xEF\xBB\xBFHints=1\r\n\xC4pfel=\xFF",
-     {"\xEF\xBB\xBFHints=1", "\xC4pfel=\xFF"}},
-    {"spaces and tabs kept", " a = 1 \t\r\n", {" a = 1 \t"}},
-};
-
-TEST(StringListSplit, SplitsBytesAndFiles) {
-    WorkDir dir;
-    for (const SplitCase& c : splitCases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(splitLines(c.bytes), c.lines);
-        dir.write("list.txt", c.bytes);
-        StringList list = listOf({"stale"});
-        list.loadLines(local("list.txt"));
-        EXPECT_EQ(list.lines(), c.lines);
-    }
+TEST(StringListSplit, SplitsBytes) {
+    for (const SplitCase& c : splitCases)
+        EXPECT_EQ(splitLines(c.bytes), c.lines) << c.name;
 }
 
-TEST(StringListSave, EveryLineEndsInCrLf) {
-    WorkDir dir;
-    dir.write("list.txt", std::string("A=1\nB=2\r\rC=3\0junk", 18));
-    StringList list;
-    list.loadLines(local("list.txt"));
-    list.saveLines(local("list.txt"));
-    EXPECT_EQ(dir.read("list.txt"), "A=1\r\nB=2\r\n\r\nC=3\r\n");
-
-    list.clearLines();
-    list.saveLines(local("list.txt"));
-    EXPECT_EQ(dir.read("list.txt"), "");
-
-    // A new file is created too.
-    listOf({"x", "", "y=1"}).saveLines(local("new.txt"));
-    EXPECT_EQ(dir.read("new.txt"), "x\r\n\r\ny=1\r\n");
+TEST(StringListJoin, EveryLineEndsInCrLf) {
     EXPECT_EQ(joinLines({"x", "", "y=1"}), "x\r\n\r\ny=1\r\n");
-}
-
-TEST(StringListFiles, FailuresQuoteThePathAndKeepTheLines) {
-    WorkDir dir;
-    StringList list = listOf({"ARHQ=18", "plate"});
-    const StringList before = list;
-
-    EXPECT_EQ(errorOf([&] { list.loadLines(local("armour.txt")); }),
-              "Cannot open file " + local("armour.txt"));
-    EXPECT_EQ(list, before);
-    EXPECT_EQ(errorOf([&] { list.loadLines("./nowhere/../armour.txt"); }),
-              "Cannot open file ./nowhere/../armour.txt");
-
-    ASSERT_TRUE(QDir().mkdir(QStringLiteral("folder")));
-    EXPECT_EQ(errorOf([&] { list.loadLines(local("folder")); }),
-              "Cannot open file " + local("folder"));
-    EXPECT_EQ(list, before);
-
-    EXPECT_EQ(errorOf([&] { list.saveLines("./missing/list.txt"); }),
-              "Cannot create file ./missing/list.txt");
-    EXPECT_EQ(errorOf([&] { list.saveLines(local("folder")); }),
-              "Cannot create file " + local("folder"));
-    EXPECT_FALSE(dir.exists("missing"));
+    EXPECT_EQ(joinLines({}), "");
 }
 
 TEST(StringListLines, EditsKeepOrder) {

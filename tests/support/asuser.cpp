@@ -1,9 +1,6 @@
 #include "tests/support/asuser.h"
 
-#include "core/error.h"
-
 #include <grp.h>
-#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,16 +48,6 @@ std::string runAsUser(const std::function<std::string()>& action) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return "test: child failed";
     return message;
-}
-
-std::string errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& error) {
-        return error.what();
-    }
-    ADD_FAILURE() << "no Error thrown";
-    return {};
 }
 
 } // namespace quillon::test

@@ -17,7 +17,4 @@ bool isRoot();
 // could not run it.
 std::string runAsUser(const std::function<std::string()>& action);
 
-// The message of the Error `action` throws; fails the test when it throws none.
-std::string errorOf(const std::function<void()>& action);
-
 } // namespace quillon::test

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quillon {
+
+// The rules of displayText that need no Qt, on UTF-8 text.
+
+// The bytes without a UTF-8 byte-order mark at the very start.
+std::string_view withoutByteOrderMark(std::string_view bytes);
+
+// Well-formed UTF-8: shortest forms only, no surrogates, nothing above U+10FFFF.
+bool isValidUtf8(std::string_view bytes);
+
+// Windows-1252 as UTF-8; its five unassigned bytes (0x81, 0x8D, 0x8F, 0x90, 0x9D) become
+// the control characters of the same number, as Windows itself converts them.
+std::string windows1252ToUtf8(std::string_view bytes);
+
+// File text as shown outside Windows: the byte-order mark dropped, then the bytes as they
+// are when they are valid UTF-8, or else read as Windows-1252.
+std::string displayUtf8(std::string_view bytes);
+
+} // namespace quillon

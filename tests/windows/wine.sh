@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine in a prefix of the build's own, without a display.
+# Usage: wine.sh WINE PREFIX PROGRAM [ARGUMENT...]
+#   WINE    the wine64 loader; PREFIX  the Wine prefix, made on first use
+# The program's exit status is the script's. With PROGRAM "wineboot" the prefix is made
+# or brought up to date, and the script waits until Wine has finished with it.
+set -euo pipefail
+wine=$1
+export WINEPREFIX=$2
+shift 2
+
+# Wine's home-dependent parts (the user's shell folders) stay inside the prefix too, and
+# no display is ever opened: the programs are console ones.
+export HOME=$WINEPREFIX/home
+mkdir -p "$HOME"
+unset DISPLAY WAYLAND_DISPLAY
+export WINEDEBUG=-all
+# No Mono or Gecko installer, no menu entries or file associations.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+if [[ $1 == wineboot ]]; then
+    "$wine" wineboot --init
+    exec "$(dirname "$wine")/wineserver" -w
+fi
+exec "$wine" "$@"
