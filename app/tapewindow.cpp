@@ -120,7 +120,9 @@ TfrmTape::TfrmTape() : tape_(shownText) {
     connect(model_, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int, int last) {
                 showNewest();
-                announceRow(lstTape, last);
+                // A hidden tape is not read out.
+                if (isVisible())
+                    announceRow(lstTape, last);
             });
 }
 

@@ -6,7 +6,7 @@
 namespace quillon {
 
 void announceRow(QAbstractItemView* view, int row) {
-    if (!view->model())
+    if (!QAccessible::isActive() || !view->model())
         return;
     // Qt 6.4 has no announcement event; a name change of the row's cell is what its
     // AT-SPI bridge passes on as a property change of that object, which screen readers
