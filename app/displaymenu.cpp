@@ -14,15 +14,17 @@
 
 namespace quillon {
 
-DisplayMenu::DisplayMenu(TfrmMain* main, TfrmTape* tape)
-    : QObject(main), main_(main), tape_(tape) {
+DisplayMenu::DisplayMenu(TfrmMain* main, TfrmTape* tape) : QObject(main), main_(main), tape_(tape) {
     setObjectName(QStringLiteral("displayMenu"));
-    menu = new QMenu(main);
+    // Without a parent: the main window previews the keys of its own popups, and Enter
+    // on a menu entry must not also be equals.
+    menu = new QMenu;
     menu->setObjectName(QStringLiteral("mnuDisplay"));
 
     actCopy = new QAction(QStringLiteral("Copy"), main);
     actCopy->setObjectName(QStringLiteral("actCopy"));
-    actCopy->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
+    actCopy->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
     actCopy->setShortcutContext(Qt::WindowShortcut);
     // On the window too, so its keys work while the menu is closed.
     main->addAction(actCopy);
@@ -45,16 +47,19 @@ DisplayMenu::DisplayMenu(TfrmMain* main, TfrmTape* tape)
             [this] { guarded(main_, [&] { actPasteExecute(actPaste); }); });
     connect(actTape, &QAction::toggled, this,
             [this] { guarded(main_, [&] { actTapeExecute(actTape); }); });
-    connect(menu, &QMenu::aboutToShow, this,
-            [this] { guarded(main_, [&] { menuPopup(menu); }); });
+    connect(menu, &QMenu::aboutToShow, this, [this] { guarded(main_, [&] { menuPopup(menu); }); });
     connect(tape_, &TfrmTape::closedByUser, actTape, [this] { actTape->setChecked(false); });
 
-    for (QWidget* control : {static_cast<QWidget*>(main->pnlDisplay),
-                             static_cast<QWidget*>(main->lblBox)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(main->pnlDisplay), static_cast<QWidget*>(main->lblBox)}) {
         control->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(control, &QWidget::customContextMenuRequested, this,
                 [this, control](const QPoint& pos) { openAt(control, pos); });
     }
+}
+
+DisplayMenu::~DisplayMenu() {
+    delete menu;
 }
 
 void DisplayMenu::openAt(QWidget* control, const QPoint& pos) {
@@ -62,8 +67,8 @@ void DisplayMenu::openAt(QWidget* control, const QPoint& pos) {
 }
 
 void DisplayMenu::menuPopup(QObject*) {
-    actPaste->setEnabled(pastedKeys(clipboardText().toStdString(), main_->calculator().separator())
-                             .has_value());
+    actPaste->setEnabled(
+        pastedKeys(clipboardText().toStdString(), main_->calculator().separator()).has_value());
 }
 
 void DisplayMenu::actCopyExecute(QObject*) {
@@ -72,13 +77,11 @@ void DisplayMenu::actCopyExecute(QObject*) {
 
 void DisplayMenu::actPasteExecute(QObject*) {
     // The clipboard may have changed since the menu opened.
-    const auto keys =
-        pastedKeys(clipboardText().toStdString(), main_->calculator().separator());
+    const auto keys = pastedKeys(clipboardText().toStdString(), main_->calculator().separator());
     if (!keys)
         return;
-    SpeedButton* const digits[] = {main_->btn0, main_->btn1, main_->btn2, main_->btn3,
-                                   main_->btn4, main_->btn5, main_->btn6, main_->btn7,
-                                   main_->btn8, main_->btn9};
+    SpeedButton* const digits[] = {main_->btn0, main_->btn1, main_->btn2, main_->btn3, main_->btn4,
+                                   main_->btn5, main_->btn6, main_->btn7, main_->btn8, main_->btn9};
     for (Calculator::Key key : *keys) {
         const int digit = int(key) - int(Calculator::Key::D0);
         SpeedButton* button = key == Calculator::Key::Decimal ? main_->btnDecimal : digits[digit];

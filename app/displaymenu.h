@@ -17,6 +17,7 @@ class DisplayMenu : public QObject {
     Q_OBJECT
 public:
     DisplayMenu(TfrmMain* main, TfrmTape* tape);
+    ~DisplayMenu() override;
 
     QMenu* menu = nullptr;
     QAction* actCopy = nullptr;

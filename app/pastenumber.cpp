@@ -9,9 +9,9 @@ namespace {
 // (any apostrophe); 0 for anything else.
 std::string classify(std::string_view text) {
     static const std::pair<std::string_view, char> wide[] = {
-        {"\u00a0", ' '}, // no-break space
-        {"\u202f", ' '}, // narrow no-break space
-        {"\u2009", ' '}, // thin space
+        {"\u00a0", ' '},  // no-break space
+        {"\u202f", ' '},  // narrow no-break space
+        {"\u2009", ' '},  // thin space
         {"\u2019", '\''}, // right single quotation mark, the typeset apostrophe
     };
     std::string out;
@@ -119,8 +119,7 @@ std::optional<std::vector<Calculator::Key>> pastedKeys(std::string_view text, ch
 
     // With a decimal mark: the last "." or "," when it may be one and occurs once.
     const std::size_t last = kinds.find_last_of(".,");
-    if (last != std::string::npos && isMark(kinds[last]) &&
-        kinds.find(kinds[last]) == last) {
+    if (last != std::string::npos && isMark(kinds[last]) && kinds.find(kinds[last]) == last) {
         const std::string_view whole = std::string_view(kinds).substr(0, last);
         const std::string_view fraction = std::string_view(kinds).substr(last + 1);
         const char grouping = groupingOf(whole);

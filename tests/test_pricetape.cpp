@@ -50,7 +50,12 @@ protected:
     QAction* action(const char* name) const {
         return frmMain->findChild<QAction*>(QString::fromLatin1(name));
     }
-    QMenu* menu() const { return frmMain->findChild<QMenu*>(QStringLiteral("mnuDisplay")); }
+    static QMenu* menu() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "mnuDisplay")
+                return qobject_cast<QMenu*>(w);
+        return nullptr;
+    }
     QListView* lines() const { return frmTape->findChild<QListView*>(QStringLiteral("lstTape")); }
     // The tape's rows as the view shows them.
     std::vector<std::string> tapeLines() const {
@@ -80,8 +85,7 @@ protected:
         // Through the window, as the window system delivers a click.
         QWidget* target = control(on);
         const QPoint at = target->rect().center();
-        QTest::mouseClick(frmMain->windowHandle(), Qt::RightButton, {},
-                          target->mapTo(frmMain, at));
+        QTest::mouseClick(frmMain->windowHandle(), Qt::RightButton, {}, target->mapTo(frmMain, at));
         QMenu* shown = menu();
         if (!shown || !shown->isVisible())
             return nullptr;
@@ -149,6 +153,18 @@ TEST_F(PriceTape, RightClickOnEitherDisplayControlOpensTheMenuAndEscapeClosesIt)
                       control("btn7")->mapTo(frmMain, QPoint(5, 5)));
     EXPECT_FALSE(menu()->isVisible()) << "only the display has the menu";
     EXPECT_EQ(display()->text(), "0");
+}
+
+TEST_F(PriceTape, KeysChooseInTheMenuWithoutReachingTheCalculator) {
+    click("2 + 3");
+    ASSERT_NE(openMenu(), nullptr);
+    // The last entry, "Price tape", by wrapping upwards; Enter chooses it.
+    ASSERT_TRUE(pressKey(Qt::Key_Up));
+    ASSERT_TRUE(pressKey(Qt::Key_Return));
+    EXPECT_TRUE(action("actTape")->isChecked());
+    EXPECT_EQ(display()->text(), "3");
+    EXPECT_EQ(frmMain->calculator().operation(), opAdd) << "Enter in the menu was taken as equals";
+    EXPECT_EQ(tapeLines(), (std::vector<std::string>{"2"}));
 }
 
 struct PasteRow {

@@ -80,8 +80,8 @@ TEST(TapeLines, EachCalculatorStepAddsWhatHappened) {
 }
 
 TEST(TapeLines, ListeningChangesNoStepOfTheCalculator) {
-    const char* const sequences[] = {"1 2 + 3 * 4 =", "5 / 0 = 2 =", "1 . 2 . 3 + 4 =",
-                                     "7 + 3 CE 1 C 9 - 2 ="};
+    const char* const sequences[] = {
+        "1 2 + 3 * 4 =", "5 / 0 = 2 =", "1 . 2 . 3 + 4 =", "7 + 3 CE 1 C 9 - 2 ="};
     for (const char* keys : sequences) {
         SCOPED_TRACE(keys);
         Calculator heard;
