@@ -716,9 +716,16 @@ read -r x y _ _ <<<"$home"
 # The menu: a window of the program's own at the pointer, over the on-top main window.
 menu_window() { item_list; }
 right_click_display() {
-    xdotool mousemove --window "$wid" 40 25 click 3
+    local _
     menu=""
-    poll 10 eval 'menu=$(menu_window)' || fail "a right click on the display opened no menu"
+    for _ in 1 2; do
+        # The pointer must be over the display before the button goes down.
+        xdotool mousemove --sync --window "$wid" 40 25
+        xdotool click 3
+        poll 5 eval 'menu=$(menu_window)' && return 0
+        xdotool key Escape # whatever else the click may have opened
+    done
+    fail "a right click on the display opened no menu"
 }
 right_click_display
 read -r mx my _ _ < <(geometry "$menu")
