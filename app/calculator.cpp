@@ -1,5 +1,7 @@
 #include "app/calculator.h"
 
+#include "core/error.h"
+
 #include <stdexcept>
 
 namespace quillon {
@@ -28,12 +30,16 @@ void Calculator::decimal() {
 
 void Calculator::cancelEntry() {
     display_ = "0";
+    if (listener_)
+        listener_->entryCancelled();
 }
 
 void Calculator::cancel() {
     newEntry_ = false;
     operation_ = opNone;
     display_ = "0";
+    if (listener_)
+        listener_->cancelled();
 }
 
 float Calculator::displayValue() const {
@@ -44,13 +50,19 @@ void Calculator::action() {
     if (operation_ == opNone)
         return;
     operand_ = displayValue();
+    const std::string taken = display_;
     display_ = formatResult(compute(Operation(operation_), total_, operand_), separator_);
+    if (listener_)
+        listener_->applied(Operation(operation_), taken);
 }
 
 void Calculator::takeOperator(Operation op) {
+    const bool starts = operation_ == opNone;
     operation_ = op;
     total_ = displayValue();
     newEntry_ = true;
+    if (starts && listener_)
+        listener_->started(display_);
 }
 
 void Calculator::operatorKey(Operation op) {
@@ -60,11 +72,17 @@ void Calculator::operatorKey(Operation op) {
 
 void Calculator::equals() {
     operand_ = displayValue();
-    if (operation_ != opNone)
+    if (operation_ != opNone) {
+        const std::string taken = display_;
         display_ = formatResult(compute(Operation(operation_), total_, operand_), separator_);
+        if (listener_)
+            listener_->applied(Operation(operation_), taken);
+    }
     total_ = displayValue();
     newEntry_ = true;
     operation_ = opNone;
+    if (listener_)
+        listener_->equalled(display_);
 }
 
 void Calculator::reset() {
@@ -73,6 +91,16 @@ void Calculator::reset() {
 }
 
 void Calculator::press(Key key) {
+    try {
+        step(key);
+    } catch (const Error& e) {
+        if (listener_)
+            listener_->failed(e.what());
+        throw;
+    }
+}
+
+void Calculator::step(Key key) {
     switch (key) {
     case Key::Decimal:
         return decimal();

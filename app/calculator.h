@@ -8,6 +8,22 @@
 
 namespace quillon {
 
+// Told what each calculator step did, after it did it; digit and decimal entry are not
+// steps. A step that fails reports only its message.
+class CalculatorListener {
+public:
+    virtual ~CalculatorListener() = default;
+    // An operator key with nothing pending: the number shown became the running total.
+    virtual void started(const std::string& number) = 0;
+    // The pending operation took the number shown as its operand.
+    virtual void applied(Operation op, const std::string& number) = 0;
+    // Equals finished with this display text.
+    virtual void equalled(const std::string& result) = 0;
+    virtual void cancelled() = 0;
+    virtual void entryCancelled() = 0;
+    virtual void failed(const std::string& message) = 0;
+};
+
 // The four-function engine behind the main window: the display text and the state the
 // keys work on. It knows nothing of widgets; the window forwards keys and shows display().
 // A key that throws Error leaves every change made before the failing step in place.
@@ -59,6 +75,8 @@ public:
     // Replaces the display text without touching the state (prices are written this way).
     void setDisplay(std::string text) { display_ = std::move(text); }
     void setSeparator(char separator) { separator_ = separator; }
+    // One listener at most; null for none.
+    void setListener(CalculatorListener* listener) { listener_ = listener; }
 
     const std::string& display() const { return display_; }
     int32_t operation() const { return operation_; }
@@ -68,6 +86,7 @@ public:
     char separator() const { return separator_; }
 
 private:
+    void step(Key key);
     void enter(const char* replacement, const char* appended);
     float displayValue() const;
 
@@ -77,6 +96,7 @@ private:
     bool newEntry_ = false;
     std::string display_ = "0";
     char separator_ = '.';
+    CalculatorListener* listener_ = nullptr;
 };
 
 } // namespace quillon

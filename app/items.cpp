@@ -40,4 +40,22 @@ int32_t itemPrice(const StringList& items, int32_t index, int32_t ingotValue) {
     return wrappedProduct(textToInt(count), ingotValue);
 }
 
+int32_t Pricer::pick(const StringList& items, int32_t index, std::optional<Quality> quality,
+                     int32_t ingotValue) {
+    PricedItem item;
+    item.description = items.nameAt(index);
+    item.quality = quality;
+    item.ingots = textToInt(items.valueOf(item.description));
+    item.ingotValue = ingotValue;
+    item.price = wrappedProduct(item.ingots, ingotValue);
+    if (listener_)
+        listener_->priced(item);
+    return item.price;
+}
+
+const char* qualityCaption(Quality quality) {
+    static const char* const captions[] = {"HQ", "MQ", "LQ"};
+    return captions[static_cast<int>(quality)];
+}
+
 } // namespace quillon

@@ -3,6 +3,7 @@
 #include "settings/stringlist.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace quillon {
@@ -29,5 +30,36 @@ int32_t wrappedProduct(int32_t count, int32_t ingotValue);
 // The price of entry `index`: the number of the first entry with the same description
 // (ignoring case) times the ingot value. Throws when that number is not an integer.
 int32_t itemPrice(const StringList& items, int32_t index, int32_t ingotValue);
+
+// A priced pick as the user would read it back: the description as in the list file.
+struct PricedItem {
+    std::string description;
+    std::optional<Quality> quality; // none when no quality button is down
+    int32_t ingots = 0;
+    int32_t ingotValue = 0;
+    int32_t price = 0;
+};
+
+// Told of every pick that was priced; a pick that fails is not reported.
+class PriceListener {
+public:
+    virtual ~PriceListener() = default;
+    virtual void priced(const PricedItem& item) = 0;
+};
+
+// Prices picks as itemPrice does and reports each one that succeeds.
+class Pricer {
+public:
+    // One listener at most; null for none.
+    void setListener(PriceListener* listener) { listener_ = listener; }
+    int32_t pick(const StringList& items, int32_t index, std::optional<Quality> quality,
+                 int32_t ingotValue);
+
+private:
+    PriceListener* listener_ = nullptr;
+};
+
+// "HQ", "MQ" or "LQ", the captions of the quality buttons.
+const char* qualityCaption(Quality quality);
 
 } // namespace quillon

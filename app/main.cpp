@@ -392,7 +392,10 @@ void TfrmMain::cbItemsClick(QObject*) {
                                                                static_cast<Quality>(quality)));
     }
     pnlDisplay->setFocus();
-    const int32_t price = itemPrice(items_, index, ingotValue);
+    std::optional<Quality> picked;
+    if (quality >= 0)
+        picked = static_cast<Quality>(quality);
+    const int32_t price = pricer_.pick(items_, index, picked, ingotValue);
     calculate([&] { calc_.setDisplay(intToText(price)); });
 }
 

@@ -124,6 +124,8 @@ public:
     // The calculator state and its display text.
     const Calculator& calculator() const { return calc_; }
     Calculator& calculator() { return calc_; }
+    // Prices the picks of cbItems.
+    Pricer& pricer() { return pricer_; }
 
     // Window-wide switches the options dialog also sets.
     void setHints(bool on);
@@ -168,6 +170,7 @@ private:
     void selectHeading();
 
     Calculator calc_;
+    Pricer pricer_;
     StringList items_;
     ItemModel* itemModel_ = nullptr;
     std::function<void()> openOptions_;

@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
+#include "app/displaymenu.h"
 #include "app/main.h"
+#include "app/tapewindow.h"
 #include "platform/errorbox.h"
 #include "platform/fonts.h"
 #include "platform/pictures.h"
@@ -19,12 +21,22 @@ void createForms() {
     QApplication::setWindowIcon(pictures::icon());
     frmMain = new TfrmMain;
     frmSetup = new TfrmSetup;
-    // OK's preferences reach the main window through these; the dialog knows no window.
+    // The tape hears the calculator and the pricing through their listeners.
+    frmTape = new TfrmTape;
     TfrmMain* main = frmMain;
+    TfrmTape* tape = frmTape;
+    main->calculator().setListener(&tape->tape());
+    main->pricer().setListener(&tape->tape());
+    tape->dockTo(main);
+    new DisplayMenu(main, tape);
+    // OK's preferences reach the main window through these; the dialog knows no window.
     PreferenceHooks hooks;
     hooks.quality = [main](int32_t quality) { main->pressQuality(quality); };
     hooks.hints = [main](bool on) { main->setHints(on); };
-    hooks.stayOnTop = [main](bool on) { main->setStayOnTop(on); };
+    hooks.stayOnTop = [main, tape](bool on) {
+        main->setStayOnTop(on);
+        tape->follow();
+    };
     hooks.keys = [main](bool on) { main->keysEnabled = on; };
     hooks.difficultFirst = [main](bool on) { main->difficultFirst = on; };
     frmSetup->setOwner(main, std::move(hooks));
@@ -37,6 +49,9 @@ void destroyForms() {
     frmSetup = nullptr;
     delete frmMain;
     frmMain = nullptr;
+    // After the main window, whose calculator and pricer report to it.
+    delete frmTape;
+    frmTape = nullptr;
 }
 
 int runForms() {

@@ -21,7 +21,7 @@ everything=(
     pkg-config libgtest-dev libbenchmark-dev  # tests and benchmarks
     libxcb1-dev                     # the start-up benchmark watches the X server itself
     clang libclang-rt-14-dev        # the fuzz targets: libFuzzer and the sanitizer runtimes
-    xauth openbox xdotool           # a window manager and synthetic input for the end-to-end tests
+    xauth openbox xdotool xclip     # a window manager, synthetic input and the clipboard for the end-to-end tests
     dbus at-spi2-core python3-pyatspi  # the accessibility check: a session bus, AT-SPI and its bindings
     dpkg-dev desktop-file-utils     # the Debian package (dpkg-shlibdeps) and the desktop entry check
     g++-mingw-w64-x86-64-posix wine64 googletest  # the rules built for Windows and run under Wine

@@ -1,9 +1,12 @@
 // Run with a German locale (comma as decimal separator); see tests/CMakeLists.txt.
 #include "app/main.h"
 #include "app/startup.h"
+#include "tests/support/keys.h"
 #include "tests/support/modal.h"
 #include "tests/support/workdir.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QTest>
@@ -39,6 +42,27 @@ TEST(CommaSeparator, TypedPointFailsAndScientificResultsCarryACommaAndReadBack) 
     click("btnMultiply btn2 btnEquals");
     EXPECT_EQ(shown(), "2,469136E7");
     EXPECT_EQ(boxes.boxes().size(), 1u);
+    destroyForms();
+}
+
+TEST(CommaSeparator, CtrlCCopiesTheDisplayWithTheUsersSeparator) {
+    ASSERT_EQ(QLocale::system().decimalPoint(), ",") << "run this test with LC_ALL=de_DE.UTF-8";
+    test::WorkDir dir({"armour.txt", "readme.txt"});
+    dir.write("options.txt", "Keys=0\r\n");
+    test::ModalCloser boxes;
+    createForms();
+    frmMain->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
+
+    click("btn1 btn2 btn3 btn4 btn5 btn6 btn7 btn8 btnAdd btn1 btnEquals");
+    ASSERT_EQ(shown(), "1,234568E7");
+    ASSERT_TRUE(test::pressKey(Qt::Key_C, Qt::ControlModifier));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "1,234568E7");
+    QGuiApplication::clipboard()->clear();
+    ASSERT_TRUE(test::pressKey(Qt::Key_Insert, Qt::ControlModifier));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "1,234568E7");
+    EXPECT_EQ(shown(), "1,234568E7");
+    EXPECT_TRUE(boxes.boxes().empty());
     destroyForms();
 }
 

@@ -512,11 +512,12 @@ reference() {
     expect_display "$tmp/zero.rgb" "Backspace did not bring back 0 after typing $1"
 }
 
-# The open list of cbItems: the program's other visible window.
+# The open list of cbItems: the program's other visible window, the price tape aside.
+tape_wid=""
 item_list() {
     local w
     for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-        [[ $w == "$wid" ]] || { echo "$w" && return 0; }
+        [[ $w == "$wid" || $w == "$tape_wid" ]] || { echo "$w" && return 0; }
     done
     return 1
 }
@@ -699,6 +700,134 @@ wait_options_closed "Alt+C at scale 2"
 click 190 18 # btnClose
 wait_exit 10
 ((status == 0)) || fail "closing ended with status $status"
+
+# --- 8b. the display's menu, the clipboard and the price tape --------------------------
+step "price tape: the display's menu"
+prepare tape options.txt readme.txt shields.txt weapons.txt
+printf 'Armour\r\nhelm=3\r\nmail=7\r\n' >"$dir/armour.txt"
+set_option ReverseList 0
+set_option ARHQ 11
+before=$(contents)
+launch_focused
+for price in 33 110; do reference "$price"; done
+home=$(geometry "$wid")
+read -r x y _ _ <<<"$home"
+
+# The menu: a window of the program's own at the pointer, over the on-top main window.
+menu_window() { item_list; }
+right_click_display() {
+    local _
+    menu=""
+    for _ in 1 2; do
+        # The pointer must be over the display before the button goes down.
+        xdotool mousemove --sync --window "$wid" 40 25
+        xdotool click 3
+        poll 5 eval 'menu=$(menu_window)' && return 0
+        xdotool key Escape # whatever else the click may have opened
+    done
+    fail "a right click on the display opened no menu"
+}
+right_click_display
+read -r mx my _ _ < <(geometry "$menu")
+((mx == x + 40 && my == y + 25)) || fail "the menu opened at $mx,$my, not at the pointer $((x + 40)),$((y + 25))"
+xdotool key Escape
+poll 10 eval '! menu_window >/dev/null' || fail "Escape left the menu open"
+# "Price tape" is the last entry: Up from the top wraps round to it.
+right_click_display
+xdotool key Up Return
+tape_shown() { tape_wid=$(visible_windows '^Price tape$' | head -n1) && [[ -n $tape_wid ]]; }
+poll 10 tape_shown || fail "\"Price tape\" showed no tape"
+tape_at() { [[ "$(geometry "$tape_wid")" == "$1" ]]; }
+expect_tape() {
+    poll 10 tape_at "$1" || fail "$2: the tape is at '$(geometry "$tape_wid")', expected '$1'"
+}
+expect_tape "$((x + 104)) $y 180 171" "docking"
+tape_above() { [[ "$(xprop -id "$tape_wid" _NET_WM_STATE 2>/dev/null)" == *_NET_WM_STATE_ABOVE* ]]; }
+poll 10 tape_above || fail "the main window is on top but the tape is not"
+
+# The lines on screen: lstTape (4,16 of the tape, 172 wide) holds one band of text per line.
+tape_bands() {
+    import -window "$tape_wid" "$tmp/tape.png" 2>/dev/null || return 1
+    convert "$tmp/tape.png" -crop 164x120+6+18 +repage -colorspace gray -threshold 50% \
+        -negate -scale '1x120!' -depth 8 txt:- |
+        awk -F'[,:() ]+' 'NR > 1 { ink = $3 > 0 } ink && !run { n++ } { run = ink } END { print n + 0 }'
+}
+bands_are() { [[ "$(tape_bands)" == "$1" ]]; }
+step "price tape: two items added up"
+# The references typed above are on the tape already (a number, C's rule): cleared.
+poll 10 eval '! bands_are 0' || fail "the tape shows none of the steps made before it was shown"
+xdotool mousemove --window "$tape_wid" 76 159 click 1 # btnTapeClear
+poll 10 bands_are 0 || fail "Clear left $(tape_bands) lines on the tape"
+focus_on "$wid"
+click 22 156 # btnHQ
+pick 1 3     # helm, 3 x 11
+expect_display "$tmp/price-33.rgb" "helm (3) at ARHQ=11 does not show 33"
+click_key 56 71 # +
+pick 2 3        # mail, 7 x 11
+click_key 75 55 # =
+expect_display "$tmp/price-110.rgb" "33 + 77 does not show 110"
+dot=$'\xc2\xb7' times=$'\xc3\x97' # the middle dot and the multiplication sign in UTF-8
+lines="helm $dot HQ $dot 3 $times 11 = 33
+33
+mail $dot HQ $dot 7 $times 11 = 77
++ 77
+= 110"
+
+poll 10 bands_are 5 || fail "the tape shows $(tape_bands) lines, not 5"
+pointer_to_desktop
+screenshot "$x" "$y" 284 171 "$shots/e2e-tape.png"
+
+step "price tape: Ctrl+C and Copy all, read from outside"
+focus_on "$wid"
+xdotool key ctrl+c
+clip_is() { [[ "$(timeout 5 xclip -o -selection clipboard 2>/dev/null)" == "$1" ]]; }
+poll 10 clip_is 110 || fail "Ctrl+C put '$(timeout 5 xclip -o -selection clipboard)' on the clipboard, not 110"
+xdotool mousemove --window "$tape_wid" 29 159 click 1 # btnTapeCopy
+poll 10 clip_is "$lines" ||
+    fail "Copy all gave '$(timeout 5 xclip -o -selection clipboard)', not the five lines"
+
+step "price tape: paste"
+printf '1 234' | xclip -selection clipboard
+focus_on "$wid"
+right_click_display
+# Copy, Paste: the second entry.
+xdotool key Down Down Return
+xdotool key ctrl+c
+poll 10 clip_is 1234 || fail "pasting '1 234' does not show 1234"
+
+step "price tape: follows a drag and a fold"
+drag 1 60 -50
+x1=$((x + 60))
+y1=$((y - 50))
+expect_geometry "$x1 $y1 104 171" "left drag"
+expect_tape "$((x1 + 104)) $y1 180 171" "after a drag"
+click 48 93 # btnHideShow
+expect_geometry "$x1 $y1 104 106" "folding"
+expect_tape "$((x1 + 104)) $y1 180 106" "after folding"
+click 48 93
+expect_tape "$((x1 + 104)) $y1 180 171" "after unfolding"
+
+step "price tape: minimise and restore"
+tape_unmapped() { xwininfo -id "$tape_wid" 2>/dev/null | grep -q 'Map State: IsUnMapped'; }
+click 84 9 # btnMinimize
+poll 10 iconic || fail "the minimise button did not iconify the window"
+poll 10 tape_unmapped || fail "the tape stayed on screen while the main window is minimised"
+for _ in 1 2; do
+    timeout 10 xdotool windowactivate "$wid" >/dev/null 2>&1 || true
+    poll 5 restored && break
+done
+restored || fail "the window did not come back from the taskbar"
+poll 10 tape_shown || fail "the tape did not come back with the main window"
+expect_tape "$((x1 + 104)) $y1 180 171" "after the restore"
+
+step "price tape: the close box"
+xdotool mousemove --window "$tape_wid" 171 9 click 1 # btnTapeClose
+poll 10 eval '! tape_shown' || fail "the close box left the tape on screen"
+tape_wid=""
+click 95 9
+wait_exit 10
+((status == 0)) || fail "closing ended with status $status"
+diff <(echo "$before") <(contents) || fail "the program wrote to its working folder"
 
 # --- 9. no window manager -----------------------------------------------------------
 # Kiosk set-ups and some remote desktops run none: the window moves itself then.

@@ -1,0 +1,233 @@
+// The tape's lines as the calculator and the pricing report their steps, its limit and
+// plain-text form, and which pasted texts are numbers and the keys they type.
+#include "app/calculator.h"
+#include "app/items.h"
+#include "app/pastenumber.h"
+#include "app/tape.h"
+#include "core/error.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace quillon {
+namespace {
+
+using Key = Calculator::Key;
+using Lines = std::vector<std::string>;
+
+Key keyOf(const std::string& caption) {
+    static const std::pair<const char*, Key> named[] = {
+        {".", Key::Decimal}, {"/", Key::Divide}, {"*", Key::Multiply}, {"-", Key::Subtract},
+        {"+", Key::Add},     {"=", Key::Equals}, {"C", Key::Cancel},   {"CE", Key::CancelEntry}};
+    for (const auto& [text, key] : named)
+        if (caption == text)
+            return key;
+    return Key(int(Key::D0) + caption[0] - '0');
+}
+
+Lines linesOf(const Tape& tape) {
+    return {tape.lines().begin(), tape.lines().end()};
+}
+
+// Presses keys given by captions as the window does: a failing key is reported and
+// the next one goes on.
+void replay(Calculator& calculator, const std::string& captions) {
+    std::istringstream in(captions);
+    for (std::string caption; in >> caption;) {
+        try {
+            calculator.press(keyOf(caption));
+        } catch (const Error&) {
+        }
+    }
+}
+
+struct StepRow {
+    const char* keys;
+    Lines lines;
+};
+
+TEST(TapeLines, EachCalculatorStepAddsWhatHappened) {
+    const std::string rule = Tape::kRule;
+    const StepRow rows[] = {
+        {"1 2 3", {}},
+        {"1 2 + 3 =", {"12", "+ 3", "= 15"}},
+        {"2 + 3 * 4 =", {"2", "+ 3", "* 4", "= 20"}},
+        {"0 - 7 / 2 =", {"0", "- 7", "/ 2", "= -4"}},
+        {"5 + + =", {"5", "+ 5", "+ 10", "= 20"}},
+        {"2 + 3 = =", {"2", "+ 3", "= 5", "= 5"}},
+        {"0 . 5 =", {"= 0.5"}},
+        {"5 + 3 CE 4 =", {"5", "CE", "+ 4", "= 9"}},
+        {"1 2 + 3 C 4 =", {"12", rule, "= 4"}},
+        {"5 / 0 = 2 =", {"5", "Floating point division by zero", "/ 2", "= 3"}},
+        {"0 / 0 =", {"0", "Invalid floating point operation"}},
+        {"1 . 2 . 3 +", {"'1.2.3' is not a valid floating point value"}},
+        // The product is shown, then cannot be stored as the total.
+        {"1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 * 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 =",
+         {"100000000000000000000", "* 100000000000000000000", "Floating point overflow"}},
+    };
+    for (const StepRow& row : rows) {
+        SCOPED_TRACE(row.keys);
+        Calculator calculator;
+        Tape tape;
+        calculator.setListener(&tape);
+        replay(calculator, row.keys);
+        EXPECT_EQ(linesOf(tape), row.lines);
+    }
+}
+
+TEST(TapeLines, ListeningChangesNoStepOfTheCalculator) {
+    const char* const sequences[] = {
+        "1 2 + 3 * 4 =", "5 / 0 = 2 =", "1 . 2 . 3 + 4 =", "7 + 3 CE 1 C 9 - 2 ="};
+    for (const char* keys : sequences) {
+        SCOPED_TRACE(keys);
+        Calculator heard;
+        Calculator alone;
+        Tape tape;
+        heard.setListener(&tape);
+        replay(heard, keys);
+        replay(alone, keys);
+        EXPECT_EQ(heard.display(), alone.display());
+        EXPECT_EQ(heard.operation(), alone.operation());
+        EXPECT_EQ(heard.total(), alone.total());
+        EXPECT_EQ(heard.newEntry(), alone.newEntry());
+    }
+}
+
+TEST(TapeLines, ResultsCarryTheUsersSeparator) {
+    Calculator calculator;
+    calculator.setSeparator(',');
+    Tape tape;
+    calculator.setListener(&tape);
+    replay(calculator, "1 2 3 4 5 6 7 8 + 1 = * 2 =");
+    EXPECT_EQ(linesOf(tape),
+              (Lines{"12345678", "+ 1", "= 1,234568E7", "1,234568E7", "* 2", "= 2,469136E7"}));
+}
+
+StringList listOf(const Lines& lines) {
+    StringList list;
+    for (const std::string& line : lines)
+        list.appendLine(line);
+    return list;
+}
+
+TEST(TapeLines, APricedPickNamesItemQualityIngotsAndPrice) {
+    const StringList items = listOf({"Armour", "Plate gorget=10", "plate GORGET=3", "Broken=x"});
+    Tape tape([](std::string_view bytes) { return "<" + std::string(bytes) + ">"; });
+    Pricer pricer;
+    pricer.setListener(&tape);
+    EXPECT_EQ(pricer.pick(items, 1, Quality::High, 18), 180);
+    // The first of two equal descriptions gives the number, whichever was picked.
+    EXPECT_EQ(pricer.pick(items, 2, Quality::Low, 4), 40);
+    EXPECT_EQ(pricer.pick(items, 1, std::nullopt, 0), 0);
+    EXPECT_THROW(pricer.pick(items, 3, Quality::Medium, 5), InvalidInteger);
+    EXPECT_EQ(linesOf(tape), (Lines{"<Plate gorget> \u00b7 HQ \u00b7 10 \u00d7 18 = 180",
+                                    "<plate GORGET> \u00b7 LQ \u00b7 10 \u00d7 4 = 40",
+                                    "<Plate gorget> \u00b7 10 \u00d7 0 = 0"}))
+        << "a failed pick adds nothing";
+}
+
+// Notes the order of changes as an item view's model would.
+struct Recorder : TapeObserver {
+    std::string log;
+    void beginAppend(int row) override { log += "a" + std::to_string(row); }
+    void endAppend() override { log += "."; }
+    void beginDropFirst() override { log += "d"; }
+    void endDropFirst() override { log += "."; }
+    void beginClear() override { log += "c"; }
+    void endClear() override { log += "."; }
+};
+
+TEST(TapeLines, KeepsTheLastThousandLinesAndCopiesThemAsPlainText) {
+    Tape tape;
+    Recorder recorder;
+    tape.setObserver(&recorder);
+    for (int i = 1; i <= 1002; ++i)
+        tape.started(std::to_string(i));
+    ASSERT_EQ(tape.lines().size(), Tape::kMaxLines);
+    EXPECT_EQ(tape.lines().front(), "3");
+    EXPECT_EQ(tape.lines().back(), "1002");
+    EXPECT_EQ(recorder.log.substr(recorder.log.size() - 14), "d.a999.d.a999.");
+    const std::string text = tape.plainText();
+    EXPECT_EQ(text.substr(0, 6), "3\n4\n5\n");
+    EXPECT_EQ(text.substr(text.size() - 10), "1001\n1002\n");
+
+    recorder.log.clear();
+    tape.clear();
+    EXPECT_TRUE(tape.lines().empty());
+    EXPECT_EQ(tape.plainText(), "");
+    EXPECT_EQ(recorder.log, "c.");
+}
+
+// --- Pasted text ---
+
+// The keys as the text they type; "-" when the text is refused.
+std::string typedBy(const std::string& text, char separator) {
+    const auto keys = pastedKeys(text, separator);
+    if (!keys)
+        return "-";
+    std::string out;
+    for (Key key : *keys)
+        out += key == Key::Decimal ? '.' : char('0' + int(key) - int(Key::D0));
+    return out;
+}
+
+struct PasteRow {
+    const char* text;
+    const char* withPoint; // typed when the user's separator is "."
+    const char* withComma; // and when it is ","
+};
+
+TEST(PastedNumber, PlainNumbersBecomeDigitAndDecimalKeys) {
+    const PasteRow rows[] = {
+        {"180", "180", "180"},
+        {"  0042 \r\n", "0042", "0042"},
+        {"12.5", "12.5", "12.5"},
+        {".5", ".5", ".5"},
+        {"5.", "5.", "5."},
+        // One "," or "." that could group or mark decimals marks them where allowed.
+        {"1,234", "1234", "1.234"},
+        {"1.234", "1.234", "1.234"},
+        {"1,234,567", "1234567", "-"},
+        {"1.234.567", "-", "1234567"},
+        {"1,234.5", "1234.5", "1234.5"},
+        {"1.234,5", "-", "1234.5"},
+        {"1 234 567", "1234567", "1234567"},
+        {"1'234'567.25", "1234567.25", "1234567.25"},
+        {"1\u00a0234,5", "-", "1234.5"},
+        {"1\u202f234\u2019", "-", "-"},
+        {"1\u2019234", "1234", "1234"},
+        {"123456789012345678901234567890", "123456789012345678901234567890",
+         "123456789012345678901234567890"},
+        // Grouping only in threes, one kind, before the mark.
+        {"12,34", "-", "12.34"},
+        {"1234,567", "-", "1234.567"},
+        {"1 234'567", "-", "-"},
+        {"1.234 5", "-", "-"},
+        {",5", "-", ".5"},
+        {"1 2", "-", "-"},
+        // Anything else.
+        {"", "-", "-"},
+        {"   ", "-", "-"},
+        {".", "-", "-"},
+        {"-5", "-", "-"},
+        {"+5", "-", "-"},
+        {"1E5", "-", "-"},
+        {"1.2.3", "-", "-"},
+        {"12 apples", "-", "-"},
+        {"0x10", "-", "-"},
+        {"1\n2", "-", "-"},
+        {"\u0661\u0662", "-", "-"},
+    };
+    for (const PasteRow& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(typedBy(row.text, '.'), row.withPoint);
+        EXPECT_EQ(typedBy(row.text, ','), row.withComma);
+    }
+}
+
+} // namespace
+} // namespace quillon
