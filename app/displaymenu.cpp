@@ -16,10 +16,6 @@ namespace quillon {
 
 DisplayMenu::DisplayMenu(TfrmMain* main, TfrmTape* tape) : QObject(main), main_(main), tape_(tape) {
     setObjectName(QStringLiteral("displayMenu"));
-    // Without a parent: the main window previews the keys of its own popups, and Enter
-    // on a menu entry must not also be equals.
-    menu = new QMenu;
-    menu->setObjectName(QStringLiteral("mnuDisplay"));
 
     actCopy = new QAction(QStringLiteral("Copy"), main);
     actCopy->setObjectName(QStringLiteral("actCopy"));
@@ -36,18 +32,12 @@ DisplayMenu::DisplayMenu(TfrmMain* main, TfrmTape* tape) : QObject(main), main_(
     actTape->setObjectName(QStringLiteral("actTape"));
     actTape->setCheckable(true);
 
-    menu->addAction(actCopy);
-    menu->addAction(actPaste);
-    menu->addSeparator();
-    menu->addAction(actTape);
-
     connect(actCopy, &QAction::triggered, this,
             [this] { guarded(main_, [&] { actCopyExecute(actCopy); }); });
     connect(actPaste, &QAction::triggered, this,
             [this] { guarded(main_, [&] { actPasteExecute(actPaste); }); });
     connect(actTape, &QAction::toggled, this,
             [this] { guarded(main_, [&] { actTapeExecute(actTape); }); });
-    connect(menu, &QMenu::aboutToShow, this, [this] { guarded(main_, [&] { menuPopup(menu); }); });
     connect(tape_, &TfrmTape::closedByUser, actTape, [this] { actTape->setChecked(false); });
 
     for (QWidget* control :
@@ -63,6 +53,18 @@ DisplayMenu::~DisplayMenu() {
 }
 
 void DisplayMenu::openAt(QWidget* control, const QPoint& pos) {
+    if (!menu) {
+        // Made at the first right click. Without a parent: the main window previews the
+        // keys of its own popups, and Enter on a menu entry must not also be equals.
+        menu = new QMenu;
+        menu->setObjectName(QStringLiteral("mnuDisplay"));
+        menu->addAction(actCopy);
+        menu->addAction(actPaste);
+        menu->addSeparator();
+        menu->addAction(actTape);
+        connect(menu, &QMenu::aboutToShow, this,
+                [this] { guarded(main_, [&] { menuPopup(menu); }); });
+    }
     menu->popup(control->mapToGlobal(pos));
 }
 

@@ -77,11 +77,15 @@ TfrmTape::TfrmTape() : tape_(shownText) {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowIcon(pictures::icon());
-    setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
     setFixedWidth(kWidth);
     resize(kWidth, 171);
+}
 
+void TfrmTape::buildControls() {
+    if (pnlTape)
+        return;
+    setWindowIcon(pictures::icon());
+    setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
     pnlTape = makeControl<Panel>(this, "pnlTape", rect());
     pnlTape->setBevels(Bevel::Raised, Bevel::None, 1);
 
@@ -124,6 +128,7 @@ TfrmTape::TfrmTape() : tape_(shownText) {
                 if (isVisible())
                     announceRow(lstTape, last);
             });
+    layOut();
 }
 
 TfrmTape::~TfrmTape() {
@@ -133,6 +138,12 @@ TfrmTape::~TfrmTape() {
 
 void TfrmTape::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    layOut();
+}
+
+void TfrmTape::layOut() {
+    if (!pnlTape)
+        return;
     const int h = height();
     pnlTape->setGeometry(rect());
     lstTape->setGeometry(4, 16, kWidth - 8, h - 16 - 21);
@@ -141,7 +152,8 @@ void TfrmTape::resizeEvent(QResizeEvent* event) {
 }
 
 void TfrmTape::showNewest() {
-    lstTape->scrollToBottom();
+    if (lstTape)
+        lstTape->scrollToBottom();
 }
 
 void TfrmTape::btnTapeCopyClick(QObject*) {
@@ -194,6 +206,7 @@ void TfrmTape::follow() {
     place();
     if (!isVisible()) {
         const bool mainActive = main_->isActiveWindow();
+        buildControls();
         show();
         // Showing the tape leaves the keys with the calculator.
         if (mainActive && !main_->isActiveWindow())

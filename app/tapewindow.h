@@ -73,6 +73,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The controls are made when the tape is first shown; the lines are kept from the
+    // start.
+    void buildControls();
+    void layOut();
     void place();
     void showNewest();
 
