@@ -3,12 +3,66 @@
 #include "platform/bevel.h"
 #include "platform/pictures.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 namespace quillon {
 
+namespace {
+// What a screen reader presses or toggles is a click, as with the pointer: the toolkit's
+// own toggle of a checkable button only flips its state, so a kind button would go down
+// without its list being loaded.
+class SpeedButtonAccessible : public QAccessibleWidget {
+public:
+    explicit SpeedButtonAccessible(SpeedButton* button)
+        : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override {
+        QString text = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && text.isEmpty())
+            text = button()->text();
+        return text;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = button()->isCheckable();
+        state.checked = button()->isChecked();
+        state.pressed = button()->isDown();
+        return state;
+    }
+    QStringList actionNames() const override {
+        if (!button()->isEnabled())
+            return QAccessibleWidget::actionNames();
+        return QStringList{button()->isCheckable() ? toggleAction() : pressAction()} +
+               QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (!button()->isEnabled() || (action != pressAction() && action != toggleAction())) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
+        // Afterwards, as a button's press is: a modal box that the click opens would
+        // otherwise hold back the caller's answer until it closes.
+        QTimer::singleShot(0, button(), [b = button()] { b->click(); });
+    }
+
+private:
+    SpeedButton* button() const { return static_cast<SpeedButton*>(widget()); }
+};
+
+QAccessibleInterface* accessibleSpeedButton(const QString& className, QObject* object) {
+    if (className != QLatin1String(SpeedButton::staticMetaObject.className()))
+        return nullptr;
+    auto* button = qobject_cast<SpeedButton*>(object);
+    return button ? new SpeedButtonAccessible(button) : nullptr;
+}
+} // namespace
+
 SpeedButton::SpeedButton(QWidget* parent) : QToolButton(parent) {
+    static const bool accessible = (QAccessible::installFactory(accessibleSpeedButton), true);
+    Q_UNUSED(accessible);
     setFocusPolicy(Qt::NoFocus);
     setAutoRaise(false);
 }

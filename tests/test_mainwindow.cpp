@@ -554,4 +554,31 @@ TEST_F(MainWindow, OptionsIconsPressActionOpensTheDialog) {
     EXPECT_EQ(boxes.boxes().front().objectName, "frmSetup");
 }
 
+// A screen reader works the keys as the pointer does: toggling a kind button loads its
+// list, pressing a key runs its step.
+TEST_F(MainWindow, KeysPressedOrToggledByAScreenReaderRunTheirClicks) {
+    start("DefaultQuality=1\r\nSHMQ=8\r\n");
+    frmMain->show();
+    auto* items = control<QComboBox>("cbItems");
+    const QString armourHeading = items->itemText(0);
+
+    QAccessibleInterface* shield = accessible(control("btnShield"));
+    ASSERT_NE(shield->actionInterface(), nullptr);
+    EXPECT_TRUE(shield->state().checkable);
+    EXPECT_EQ(shield->actionInterface()->actionNames().value(0),
+              QAccessibleActionInterface::toggleAction());
+    shield->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return down("btnShield"); }, 2000));
+    EXPECT_NE(items->itemText(0), armourHeading) << "the shields list was not loaded";
+    EXPECT_TRUE(shield->state().checked);
+
+    for (const char* key : {"btn4", "btnAdd", "btn3", "btnEquals"}) {
+        QAccessibleInterface* a = accessible(control(key));
+        ASSERT_NE(a->actionInterface(), nullptr) << key;
+        a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTest::qWait(10);
+    }
+    EXPECT_EQ(control<QLabel>("lblBox")->text(), "7");
+}
+
 } // namespace
