@@ -1,6 +1,7 @@
 #include "platform/errorbox.h"
 
 #include "platform/displaytext.h"
+#include "platform/window.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -21,6 +22,7 @@ void showBox(QWidget* owner, const QString& title, const std::string& message) {
     QMessageBox box(QMessageBox::Critical, title, boxText(message), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+    returnKeyboardTo(parent);
 }
 } // namespace
 

@@ -99,6 +99,14 @@ void startWindowMove(QWidget* window) {
     new PointerMove(window);
 }
 
+void returnKeyboardTo(QWidget* window) {
+    // Asked of the window system also when the toolkit counts the window active already
+    // (activateWindow() would then do nothing): it may do so while the input focus went
+    // nowhere.
+    if (window && window->isVisible() && !window->isMinimized() && window->windowHandle())
+        window->windowHandle()->requestActivate();
+}
+
 void flushWindowSystem() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -376,9 +376,12 @@ void TfrmSetup::btnDefaultPrefsClick(QObject*) {
 
 void TfrmSetup::setVisible(bool visible) {
     if (!visible) {
-        if (isVisible())
+        const bool wasShown = isVisible();
+        if (wasShown)
             lastPos_ = pos();
         QDialog::setVisible(false);
+        if (wasShown)
+            returnKeyboardTo(owner_);
         return;
     }
     buildControls();

@@ -104,6 +104,20 @@ TEST_F(CalculatorWindow, ClickedKeySequencesShowTheirResults) {
     }
 }
 
+// The keyboard comes back to the window when an error box over it closes, also where no
+// window manager would hand it back.
+TEST_F(CalculatorWindow, KeysWorkAgainOnceAnErrorBoxCloses) {
+    typeText("5/0");
+    type(Qt::Key_Return, QStringLiteral("\r"));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes().back().text, "Floating point division by zero.");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return QGuiApplication::focusWindow() == frmMain->windowHandle(); }, 2000));
+    ASSERT_TRUE(test::pressKey(Qt::Key_Backspace));
+    ASSERT_TRUE(test::pressKey(Qt::Key_4));
+    EXPECT_EQ(display()->text(), "4");
+}
+
 TEST_F(CalculatorWindow, DivisionByZeroStaysPendingUntilAnotherDivisor) {
     click("5 / 0 =");
     ASSERT_EQ(boxes.boxes().size(), 1u);

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -610,6 +611,27 @@ TEST(Startup, MissingHelpFileEndsStartupWithTheFatalBox) {
     EXPECT_EQ(frmSetup, nullptr);
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_NE(w->objectName(), "frmMain") << "no main window is left, shown or not";
+}
+
+// Without a window manager nothing hands the keyboard back when the dialog closes; the
+// main window must take it again itself, or the keys would go nowhere.
+TEST_F(Setup, ClosingTheDialogGivesTheKeyboardBackToTheMainWindow) {
+    start("Keys=1\r\n");
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
+    // Enter on OK, then Tab to Cancel and Enter.
+    for (int tabs : {0, 1}) {
+        SCOPED_TRACE(tabs);
+        EXPECT_FALSE(whileOpen([&] {
+            for (int i = 0; i < tabs; ++i)
+                ASSERT_TRUE(pressKey(Qt::Key_Tab));
+            ASSERT_TRUE(pressKey(Qt::Key_Return));
+        }));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] { return QGuiApplication::focusWindow() == frmMain->windowHandle(); }, 2000));
+        ASSERT_TRUE(pressKey(Qt::Key_7));
+        EXPECT_EQ(frmMain->findChild<QLabel*>(QStringLiteral("lblBox"))->text(),
+                  tabs == 0 ? "7" : "77");
+    }
 }
 
 } // namespace

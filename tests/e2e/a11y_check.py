@@ -318,9 +318,7 @@ def main():
     if not fresh(buttons["Select Medium Quality multiplier"]).getState().contains(
             pyatspi.STATE_CHECKED):
         fail("medium quality is not chosen")
-    # There is no window manager to hand the keyboard back to the main window.
-    subprocess.run(["xdotool", "search", "--name", "^Quillon$", "windowfocus", "--sync"],
-                   check=True, timeout=10)
+    # There is no window manager: the main window takes the keyboard back itself.
     focus = reader.press("Tab")
     if focus.name != "Items":
         fail(f"Tab in the main window reached {focus.name!r}, not the item list")
