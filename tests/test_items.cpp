@@ -7,6 +7,7 @@
 #include "platform/speedbutton.h"
 #include "tests/support/forms.h"
 #include "tests/support/keys.h"
+#include "tests/support/lists.h"
 #include "tests/support/modal.h"
 #include "tests/support/workdir.h"
 
@@ -39,12 +40,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-StringList listOf(const Lines& lines) {
-    StringList list;
-    for (const std::string& line : lines)
-        list.appendLine(line);
-    return list;
-}
+using test::listOf;
 
 std::string fileOf(const Lines& lines) {
     std::string text;

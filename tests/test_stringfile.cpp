@@ -2,6 +2,7 @@
 // test_stringlist.cpp.
 #include "settings/stringlist.h"
 #include "tests/support/errorof.h"
+#include "tests/support/lists.h"
 #include "tests/support/splitcases.h"
 #include "tests/support/workdir.h"
 
@@ -20,12 +21,7 @@ using test::SplitCase;
 using test::splitCases;
 using test::WorkDir;
 
-StringList listOf(const Lines& lines) {
-    StringList list;
-    for (const std::string& line : lines)
-        list.appendLine(line);
-    return list;
-}
+using test::listOf;
 
 TEST(StringListFiles, LoadSplitsLikeTheBytes) {
     WorkDir dir;

@@ -2,6 +2,7 @@
 #include "settings/convert.h"
 #include "settings/stringlist.h"
 #include "tests/support/errorof.h"
+#include "tests/support/lists.h"
 #include "tests/support/splitcases.h"
 
 #include <cstdint>
@@ -19,12 +20,7 @@ using test::errorOf;
 using test::SplitCase;
 using test::splitCases;
 
-StringList listOf(const Lines& lines) {
-    StringList list;
-    for (const std::string& line : lines)
-        list.appendLine(line);
-    return list;
-}
+using test::listOf;
 
 TEST(StringListSplit, SplitsBytes) {
     for (const SplitCase& c : splitCases)

@@ -5,6 +5,7 @@
 #include "app/pastenumber.h"
 #include "app/tape.h"
 #include "core/error.h"
+#include "tests/support/lists.h"
 
 #include <gtest/gtest.h>
 
@@ -107,12 +108,7 @@ TEST(TapeLines, ResultsCarryTheUsersSeparator) {
               (Lines{"12345678", "+ 1", "= 1,234568E7", "1,234568E7", "* 2", "= 2,469136E7"}));
 }
 
-StringList listOf(const Lines& lines) {
-    StringList list;
-    for (const std::string& line : lines)
-        list.appendLine(line);
-    return list;
-}
+using test::listOf;
 
 TEST(TapeLines, APricedPickNamesItemQualityIngotsAndPrice) {
     const StringList items = listOf({"Armour", "Plate gorget=10", "plate GORGET=3", "Broken=x"});
