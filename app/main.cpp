@@ -129,6 +129,7 @@ void TfrmMain::setVisible(bool visible) {
         loadClassicFaces();
         fitTitle();
         pnlDisplay->setFocus(Qt::OtherFocusReason);
+        giveKeyboardTo(this);
         return;
     }
     QWidget::setVisible(visible);

@@ -22,7 +22,7 @@ void showBox(QWidget* owner, const QString& title, const std::string& message) {
     QMessageBox box(QMessageBox::Critical, title, boxText(message), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
-    returnKeyboardTo(parent);
+    giveKeyboardTo(parent);
 }
 } // namespace
 

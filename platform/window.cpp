@@ -99,7 +99,7 @@ void startWindowMove(QWidget* window) {
     new PointerMove(window);
 }
 
-void returnKeyboardTo(QWidget* window) {
+void giveKeyboardTo(QWidget* window) {
     // Asked of the window system also when the toolkit counts the window active already
     // (activateWindow() would then do nothing): it may do so while the input focus went
     // nowhere.

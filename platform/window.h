@@ -16,9 +16,10 @@ bool staysOnTop(const QWidget* window);
 // follows the pointer until the left button is released.
 void startWindowMove(QWidget* window);
 
-// Gives the keyboard back to a window when a box or dialog that opened over it closes:
-// without a window manager nothing else does, and the keys would go nowhere.
-void returnKeyboardTo(QWidget* window);
+// Gives a shown window the keyboard: when it first appears, and when a box or dialog
+// that opened over it closes. A window manager would do so; without one nothing does,
+// and the keys would go nowhere.
+void giveKeyboardTo(QWidget* window);
 
 // Hands what the program has asked of the window system so far over to it now, such
 // as the mapping of a window just shown.

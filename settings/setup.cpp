@@ -381,7 +381,7 @@ void TfrmSetup::setVisible(bool visible) {
             lastPos_ = pos();
         QDialog::setVisible(false);
         if (wasShown)
-            returnKeyboardTo(owner_);
+            giveKeyboardTo(owner_);
         return;
     }
     buildControls();

@@ -839,6 +839,16 @@ poll 10 wm_gone || fail "openbox did not go"
 prepare nowm
 launch
 find_main
+# Nothing but the program itself gives its window the keyboard here; with the pointer
+# away from it, typed keys still reach the calculator.
+pointer_to_desktop
+poll 10 eval '[[ "$(xdotool getwindowfocus 2>/dev/null)" == "$wid" ]]' ||
+    fail "without a window manager the window did not take the keyboard at start-up"
+poll 10 settled "$tmp/nowm-0.rgb" || fail "the display never settled"
+xdotool type 7
+wait_change "$tmp/nowm-0.rgb" "$tmp/nowm-7.rgb" "typing 7 without a window manager"
+xdotool key BackSpace
+expect_display "$tmp/nowm-0.rgb" "Backspace did not bring back 0 without a window manager"
 # drag_and_let_go GX GY NAME: a left drag from that point of the window, then the pointer
 # moves on with no button held; the window must stay where the release left it.
 drag_and_let_go() {
