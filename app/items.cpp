@@ -35,9 +35,12 @@ int32_t wrappedProduct(int32_t count, int32_t ingotValue) {
     return static_cast<int32_t>(static_cast<uint32_t>(product));
 }
 
+int32_t ingotCount(const StringList& items, int32_t index) {
+    return textToInt(items.valueOf(items.nameAt(index)));
+}
+
 int32_t itemPrice(const StringList& items, int32_t index, int32_t ingotValue) {
-    const std::string count = items.valueOf(items.nameAt(index));
-    return wrappedProduct(textToInt(count), ingotValue);
+    return wrappedProduct(ingotCount(items, index), ingotValue);
 }
 
 int32_t Pricer::pick(const StringList& items, int32_t index, std::optional<Quality> quality,
@@ -45,7 +48,7 @@ int32_t Pricer::pick(const StringList& items, int32_t index, std::optional<Quali
     PricedItem item;
     item.description = items.nameAt(index);
     item.quality = quality;
-    item.ingots = textToInt(items.valueOf(item.description));
+    item.ingots = ingotCount(items, index);
     item.ingotValue = ingotValue;
     item.price = wrappedProduct(item.ingots, ingotValue);
     if (listener_)

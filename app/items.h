@@ -27,8 +27,11 @@ void reverseBelowHeading(StringList& items);
 // Ingot count times ingot value, keeping the low 32 bits of the product.
 int32_t wrappedProduct(int32_t count, int32_t ingotValue);
 
-// The price of entry `index`: the number of the first entry with the same description
-// (ignoring case) times the ingot value. Throws when that number is not an integer.
+// The ingots of entry `index`: the number of the first entry with the same description
+// (ignoring case). Throws when that number is not an integer.
+int32_t ingotCount(const StringList& items, int32_t index);
+
+// The price of entry `index`: its ingot count times the ingot value.
 int32_t itemPrice(const StringList& items, int32_t index, int32_t ingotValue);
 
 // A priced pick as the user would read it back: the description as in the list file.

@@ -135,7 +135,6 @@ void TfrmMain::buildControls() {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Quillon"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setWindowIcon(pictures::icon());
     setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
     setFixedWidth(kWidth);
     setHintsShown(this, false);

@@ -18,6 +18,7 @@ void createForms() {
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     // Lets the desktop match the window to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("quillon"));
+    // Every window shows it, the dialog and the price tape included.
     QApplication::setWindowIcon(pictures::icon());
     frmMain = new TfrmMain;
     frmSetup = new TfrmSetup;

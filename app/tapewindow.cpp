@@ -84,7 +84,6 @@ TfrmTape::TfrmTape() : tape_(shownText) {
 void TfrmTape::buildControls() {
     if (pnlTape)
         return;
-    setWindowIcon(pictures::icon());
     setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
     pnlTape = makeControl<Panel>(this, "pnlTape", rect());
     pnlTape->setBevels(Bevel::Raised, Bevel::None, 1);

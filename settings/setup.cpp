@@ -162,7 +162,6 @@ void TfrmSetup::buildControls() {
     if (btnOk)
         return;
     loadClassicFaces();
-    setWindowIcon(pictures::icon());
     setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
 
     btnOk = makeControl<QPushButton>(this, "btnOk", {114, 328, 75, 25});

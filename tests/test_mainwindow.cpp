@@ -2,6 +2,8 @@
 // start-up read, the radio groups, folding, hints, focus and stay-on-top.
 #include "app/main.h"
 #include "app/startup.h"
+#include "app/tapewindow.h"
+#include "platform/pictures.h"
 #include "platform/speedbutton.h"
 #include "platform/window.h"
 #include "settings/setup.h"
@@ -579,6 +581,21 @@ TEST_F(MainWindow, KeysPressedOrToggledByAScreenReaderRunTheirClicks) {
         QTest::qWait(10);
     }
     EXPECT_EQ(control<QLabel>("lblBox")->text(), "7");
+}
+
+// Every window shows the coin heap, the taskbar entry and the window list included.
+TEST_F(MainWindow, EveryWindowShowsTheProgramIcon) {
+    start("");
+    const QImage icon = pictures::icon().toImage().convertToFormat(QImage::Format_ARGB32);
+    for (QWidget* window : {static_cast<QWidget*>(frmMain), static_cast<QWidget*>(frmSetup),
+                            static_cast<QWidget*>(frmTape)}) {
+        ASSERT_NE(window, nullptr);
+        const QImage shown = window->windowIcon()
+                                 .pixmap(icon.size())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(shown, icon) << window->objectName().toStdString();
+    }
 }
 
 } // namespace
