@@ -2,13 +2,16 @@
 
 #include "app/itemmodel.h"
 
-#include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QItemSelectionModel>
+#include <QListView>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -18,6 +21,20 @@ namespace {
 // Characters of a line measured for the list's width: more than fill any screen at the
 // list's font, and an entry is read back with fewer anyway.
 constexpr int kMeasuredChars = 4096;
+
+// Styles that pop the list up over the box (Fusion among them) show every entry and
+// ignore the twelve-row limit; this one keeps the drop-down list. A style sheet would do
+// the same but drags the whole style-sheet engine in.
+class DropDownStyle : public QProxyStyle {
+public:
+    DropDownStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 int frameWidthOf(const QWidget* widget) {
     const auto* frame = qobject_cast<const QFrame*>(widget);
@@ -40,15 +57,15 @@ public:
     // no child widget.
     int childCount() const override { return 1; }
     QAccessibleInterface* child(int index) const override {
-        return index == 0 ? QAccessible::queryAccessibleInterface(box()->view()) : nullptr;
+        return index == 0 ? QAccessible::queryAccessibleInterface(box()->list()) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        return child && child->object() == box()->view() ? 0 : -1;
+        return child && child->object() == box()->list() ? 0 : -1;
     }
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         s.expandable = true;
-        s.expanded = box()->view()->isVisible();
+        s.expanded = box()->listShown();
         s.collapsed = !s.expanded;
         return s;
     }
@@ -60,7 +77,7 @@ public:
             QAccessibleWidget::doAction(action);
             return;
         }
-        if (box()->view()->isVisible())
+        if (box()->listShown())
             box()->hidePopup();
         else
             box()->showPopup();
@@ -91,22 +108,46 @@ void ItemBox::setItemModel(ItemModel* model) {
     connect(model, &QAbstractItemModel::dataChanged, this, remeasure);
     connect(model, &QAbstractItemModel::rowsInserted, this, remeasure);
     connect(model, &QAbstractItemModel::rowsRemoved, this, remeasure);
+}
+
+QAbstractItemView* ItemBox::list() const {
+    if (!listBuilt_)
+        const_cast<ItemBox*>(this)->buildList();
+    return view();
+}
+
+bool ItemBox::listShown() const {
+    return listBuilt_ && view()->isVisible();
+}
+
+void ItemBox::buildList() {
+    // Only the open list and screen readers need it: made before the window first
+    // appears it would cost every start its view, delegate and scroll bars.
+    listBuilt_ = true;
+    auto* dropDown = new DropDownStyle;
+    dropDown->setParent(this);
+    setStyle(dropDown);
+    QAbstractItemView* list = view();
+    if (auto* rows = qobject_cast<QListView*>(list))
+        rows->setUniformItemSizes(true); // long lists open without sizing every row
     // A shortened line can look like another ("Reinforc...hield=12"); the list is widened
     // instead, and a line wider than the screen is cut at its edge.
-    view()->setTextElideMode(Qt::ElideNone);
-    view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setTextElideMode(Qt::ElideNone);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The chosen line is the list's selected row as well, where screen readers look for a
     // closed drop-down's value. A reset clears the selection after the box has chosen.
     const auto selectChosen = [this] {
-        view()->selectionModel()->setCurrentIndex(this->model()->index(currentIndex(), 0),
+        view()->selectionModel()->setCurrentIndex(model()->index(currentIndex(), 0),
                                                   QItemSelectionModel::ClearAndSelect);
     };
+    selectChosen();
     connect(this, &QComboBox::currentIndexChanged, this, selectChosen);
-    connect(model, &QAbstractItemModel::modelReset, this, selectChosen);
+    if (model_)
+        connect(model_, &QAbstractItemModel::modelReset, this, selectChosen);
 }
 
 int ItemBox::listWidth() {
-    const QAbstractItemView* list = view();
+    const QAbstractItemView* list = this->list();
     if (rowWidth_ < 0) {
         const QFontMetrics metrics = list->fontMetrics();
         int widest = -1;
@@ -133,7 +174,7 @@ int ItemBox::listWidth() {
 }
 
 void ItemBox::showPopup() {
-    QWidget* popup = view()->window();
+    QWidget* popup = list()->window();
     if (!list_) {
         list_ = popup;
         list_->installEventFilter(this);

@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 
+class QAbstractItemView;
+
 namespace quillon {
 
 class ItemModel;
@@ -16,6 +18,11 @@ public:
     explicit ItemBox(QWidget* parent = nullptr);
     // Shows `model`'s rows; the box does not own it.
     void setItemModel(ItemModel* model);
+    // The open list's view, set up at its first use: an opening or a screen reader
+    // asking for it. The toolkit may make the bare view earlier (a typed letter searches
+    // its rows); view() returns that.
+    QAbstractItemView* list() const;
+    bool listShown() const;
 
     void showPopup() override;
 
@@ -25,6 +32,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildList();
     // The open list's width for all lines, frames and scroll bar included.
     int listWidth();
 
@@ -33,6 +41,7 @@ private:
     // changed: a long list takes a while to measure. -1 until then.
     int rowWidth_ = -1;
     QWidget* list_ = nullptr; // the open list's window, once it has been shown
+    bool listBuilt_ = false;
 };
 
 } // namespace quillon

@@ -420,7 +420,7 @@ void TfrmMain::setOptionsOpener(std::function<void()> open) {
 void TfrmMain::optionsKey() {
     // The keyboard's way to the options, whatever the Keys option: the icon's click. An
     // open item list closes first, as it does for a click elsewhere.
-    if (cbItems->view()->isVisible())
+    if (cbItems->listShown())
         cbItems->hidePopup();
     guarded(this, [this] { Image1Click(Image1); });
 }

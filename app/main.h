@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/calculator.h"
+#include "app/itembox.h"
 #include "app/items.h"
 #include "settings/stringlist.h"
 
 #include <QButtonGroup>
-#include <QComboBox>
 #include <QLabel>
 #include <QWidget>
 #include <functional>
@@ -60,7 +60,7 @@ public:
     SpeedButton* btnArmour = nullptr;
     SpeedButton* btnShield = nullptr;
     SpeedButton* btnWeapon = nullptr;
-    QComboBox* cbItems = nullptr;
+    ItemBox* cbItems = nullptr;
     SpeedButton* btnHQ = nullptr;
     SpeedButton* btnMQ = nullptr;
     SpeedButton* btnLQ = nullptr;

@@ -12,11 +12,6 @@
 #include "platform/widgets.h"
 #include "platform/window.h"
 
-#include <QApplication>
-#include <QListView>
-#include <QProxyStyle>
-#include <QStyleFactory>
-
 namespace quillon {
 
 namespace {
@@ -26,20 +21,6 @@ constexpr int kHeight = 171;
 QFont smallFonts(int px) {
     return pixelFont(QStringLiteral("Small Fonts"), px);
 }
-
-// Styles that pop the list up over the box (Fusion among them) show every entry and
-// ignore the twelve-row limit; this one keeps the drop-down list. A style sheet would do
-// the same but drags the whole style-sheet engine into start-up.
-class DropDownStyle : public QProxyStyle {
-public:
-    DropDownStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override {
-        if (hint == SH_ComboBox_Popup)
-            return 0;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
 
 struct Key {
     SpeedButton* TfrmMain::*field;
@@ -206,6 +187,7 @@ void TfrmMain::buildControls() {
     pnlSmith->setBevels(Bevel::Lowered, Bevel::None);
     pnlSmith->setCaption(QStringLiteral("pnlSmith"));
 
+    pnlSmith->setFont(smallFonts(9));
     kindGroup = new QButtonGroup(this);
     qualityGroup = new QButtonGroup(this);
     for (const auto& [group, buttons] :
@@ -217,7 +199,6 @@ void TfrmMain::buildControls() {
                 button->setGlyph(row.glyph());
             else
                 button->setText(QString::fromLatin1(row.caption));
-            button->setFont(smallFonts(9));
             button->setToolTip(QString::fromLatin1(row.hint));
             button->setAccessibleName(button->toolTip()); // its hint says what it is
             group->addButton(button);
@@ -227,18 +208,12 @@ void TfrmMain::buildControls() {
     btnArmour->setChecked(true);
     btnMQ->setChecked(true);
 
-    auto* itemBox = makeControl<ItemBox>(pnlSmith, "cbItems", {4, 24, 90, 19});
-    cbItems = itemBox;
-    cbItems->setFont(smallFonts(9));
-    // The style first: the open list is built for the style it first sees.
-    auto* dropDown = new DropDownStyle;
-    dropDown->setParent(this);
-    cbItems->setStyle(dropDown);
+    // The drop-down takes its font from the panel: set on the box itself it would make
+    // the box's list at once.
+    cbItems = makeControl<ItemBox>(pnlSmith, "cbItems", {4, 24, 90, 19});
     itemModel_ = new ItemModel(items_, cbItems);
-    itemBox->setItemModel(itemModel_);
+    cbItems->setItemModel(itemModel_);
     cbItems->setMaxVisibleItems(12);
-    if (auto* view = qobject_cast<QListView*>(cbItems->view()))
-        view->setUniformItemSizes(true); // long lists open without sizing every row
     cbItems->setFocusPolicy(Qt::StrongFocus);
     cbItems->setToolTip(
         QStringLiteral("Select an item from this list to put a price in the display"));

@@ -60,11 +60,10 @@ QAccessibleInterface* accessibleSpeedButton(const QString& className, QObject* o
 }
 } // namespace
 
-SpeedButton::SpeedButton(QWidget* parent) : QToolButton(parent) {
+SpeedButton::SpeedButton(QWidget* parent) : QAbstractButton(parent) {
     static const bool accessible = (QAccessible::installFactory(accessibleSpeedButton), true);
     Q_UNUSED(accessible);
     setFocusPolicy(Qt::NoFocus);
-    setAutoRaise(false);
 }
 
 void SpeedButton::setGlyph(const QPixmap& glyph) {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QPixmap>
-#include <QToolButton>
 
 namespace quillon {
 
@@ -9,7 +9,7 @@ namespace quillon {
 // or down, with a caption or a glyph placed at a margin from its left edge (or
 // centred), reacting to the left mouse button only and never taking the focus.
 // Grouped buttons are checkable members of an exclusive QButtonGroup.
-class SpeedButton : public QToolButton {
+class SpeedButton : public QAbstractButton {
     Q_OBJECT
 public:
     enum class Layout { Left, Bottom };

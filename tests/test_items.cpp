@@ -12,6 +12,7 @@
 #include "tests/support/workdir.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
@@ -367,6 +368,37 @@ TEST_F(Items, OpenListShowsAtMostTwelveRowsAndScrolls) {
         combo()->hidePopup();
     }
     EXPECT_FALSE(combo()->isEditable());
+}
+
+// The open list costs start-up nothing: it is made at its first use, whichever use
+// that is, and is the drop-down list of at most twelve rows below the box afterwards.
+TEST_F(Items, ListIsMadeAtItsFirstUseAndDropsDownWhateverThatUse) {
+    const std::pair<const char*, std::function<void()>> firstUses[] = {
+        {"opened", [] {}},
+        {"a letter typed into the box", [] { pressKey(Qt::Key_A); }},
+        {"a screen reader asking for it",
+         [this] { ASSERT_NE(QAccessible::queryAccessibleInterface(combo())->child(0), nullptr); }},
+        {"a new font",
+         [this] { control("pnlSmith")->setFont(QFont(combo()->font().family(), 12)); }},
+    };
+    const Lines many = numberedItems("Armour", 29);
+    for (const auto& [use, first] : firstUses) {
+        SCOPED_TRACE(use);
+        start("", &many);
+        EXPECT_TRUE(combo()->findChildren<QAbstractItemView*>().isEmpty())
+            << "the list was made at start-up";
+        pressKey(Qt::Key_Tab);
+        ASSERT_TRUE(combo()->hasFocus());
+        first();
+        pressKey(Qt::Key_F4);
+        QAbstractItemView* view = openList();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->viewport()->height() / view->sizeHintForRow(0), 12);
+        EXPECT_GE(view->window()->geometry().top(),
+                  combo()->mapToGlobal(QPoint(0, combo()->height())).y() - 1)
+            << "the list opened over the box";
+        pressKey(Qt::Key_Escape);
+    }
 }
 
 TEST_F(Items, MouseChoiceInTheOpenListPricesTheItem) {

@@ -475,9 +475,13 @@ TEST_F(MainWindow, ItemListReadsItsChosenLineAsItsValue) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
     auto* items = control<QComboBox>("cbItems");
     QAccessibleInterface* a = accessible(items);
-    const auto selectedRows = [items] {
+    // Reached as a screen reader reaches it: the box's one child.
+    const auto selectedRows = [a] {
+        auto* list = qobject_cast<QAbstractItemView*>(a->child(0)->object());
+        if (!list)
+            return std::string("(no list)");
         QStringList rows;
-        for (const QModelIndex& i : items->view()->selectionModel()->selectedRows())
+        for (const QModelIndex& i : list->selectionModel()->selectedRows())
             rows << i.data().toString();
         return rows.join(", ").toStdString();
     };
