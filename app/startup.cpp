@@ -10,6 +10,9 @@
 #include "settings/setup.h"
 
 #include <QApplication>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace quillon {
 
@@ -21,7 +24,10 @@ void createForms() {
     // Every window shows it, the dialog and the price tape included.
     QApplication::setWindowIcon(pictures::icon());
     frmMain = new TfrmMain;
-    frmSetup = new TfrmSetup;
+    // Read now, so that an unreadable help text stops start-up before any window shows.
+    // The dialog itself is made when it is first opened: made here it would cost every
+    // start a dialog window that most runs never open.
+    auto helpLines = std::make_shared<std::vector<std::string>>(TfrmSetup::readHelp());
     // The tape hears the calculator and the pricing through their listeners.
     frmTape = new TfrmTape;
     TfrmMain* main = frmMain;
@@ -40,9 +46,13 @@ void createForms() {
     };
     hooks.keys = [main](bool on) { main->keysEnabled = on; };
     hooks.difficultFirst = [main](bool on) { main->difficultFirst = on; };
-    frmSetup->setOwner(main, std::move(hooks));
-    TfrmSetup* setup = frmSetup;
-    main->setOptionsOpener([setup] { setup->exec(); });
+    main->setOptionsOpener([main, hooks = std::move(hooks), helpLines] {
+        if (!frmSetup) {
+            frmSetup = new TfrmSetup(std::move(*helpLines));
+            frmSetup->setOwner(main, hooks);
+        }
+        frmSetup->exec();
+    });
 }
 
 void destroyForms() {

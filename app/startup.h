@@ -2,14 +2,15 @@
 
 namespace quillon {
 
-// On an existing QApplication: sets the application title, creates frmMain, then
-// frmSetup. Failures of the main window's creation steps are reported and start-up
-// goes on; a dialog that cannot be built throws.
+// On an existing QApplication: sets the application title, creates frmMain, then reads
+// the help text for frmSetup, which is made when the options are first opened. Failures
+// of the main window's creation steps are reported and start-up goes on; a help text
+// that cannot be read throws.
 void createForms();
 // Destroys both windows; safe to call when either is missing.
 void destroyForms();
 // On an existing QApplication: creates the forms, shows the main window and runs the
-// event loop. A dialog that cannot be built is reported in the fatal box and gives 1,
+// event loop. A help text that cannot be read is reported in the fatal box and gives 1,
 // before the main window is ever shown.
 int runForms();
 // The whole program: application object, forms, event loop. Returns the exit status.

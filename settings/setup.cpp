@@ -145,15 +145,13 @@ QString text(int value) {
 
 } // namespace
 
-TfrmSetup::TfrmSetup(QWidget* parent) : QDialog(parent) {
+TfrmSetup::TfrmSetup(std::vector<std::string> helpLines, QWidget* parent)
+    : QDialog(parent), helpLines_(std::move(helpLines)) {
     setObjectName(QStringLiteral("frmSetup"));
     setWindowTitle(QStringLiteral("Options"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(383, 374);
-    // The help text is read now, so that an unreadable one stops start-up; the controls
-    // wait for the first showing, which keeps them out of the way of the main window's.
-    loadHelp();
 }
 
 TfrmSetup::~TfrmSetup() = default;
@@ -275,9 +273,11 @@ void TfrmSetup::buildControls() {
     bindClick(btnDefaultPrefs, &TfrmSetup::btnDefaultPrefsClick);
 }
 
-void TfrmSetup::loadHelp() {
+std::vector<std::string> TfrmSetup::readHelp() {
     try {
-        readTextFile(helpPath(), helpLines_);
+        std::vector<std::string> lines;
+        readTextFile(helpPath(), lines);
+        return lines;
     } catch (const std::exception& e) {
         // What a failed property of a stored design reports.
         throw Error(std::string("Error reading AutoFile1.FileName: ") + e.what());

@@ -42,9 +42,11 @@ class TfrmSetup : public QDialog {
     Q_OBJECT
 
 public:
-    // Loads the help text; throws when it cannot be read, and the dialog then does not
-    // exist.
-    explicit TfrmSetup(QWidget* parent = nullptr);
+    // Reads the help text; throws when it cannot be read. Start-up reads it before the
+    // main window shows, so that an unreadable one stops the program there.
+    static std::vector<std::string> readHelp();
+    // The Help page shows `helpLines`.
+    explicit TfrmSetup(std::vector<std::string> helpLines, QWidget* parent = nullptr);
     ~TfrmSetup() override;
 
     // The window the dialog opens above and reports its showing's failures over, and
@@ -122,7 +124,6 @@ private:
     // The keyboard's cycle: OK, Cancel, the page tabs, then every page's controls, of
     // which those of the page shown are reached.
     QList<QWidget*> tabStops() const;
-    void loadHelp();
 
     std::vector<std::string> helpLines_;
     QRadioButton* quality_[3] = {};

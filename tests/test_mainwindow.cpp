@@ -106,7 +106,6 @@ TEST_F(MainWindow, MissingOptionsFileIsReportedAndStartupGoesOn) {
     EXPECT_EQ(box.parent, frmMain);
 
     // The designed state: none of the creation steps ran.
-    ASSERT_NE(frmSetup, nullptr);
     EXPECT_EQ(downOf(frmMain->qualityGroup), "btnMQ");
     EXPECT_EQ(downOf(frmMain->kindGroup), "btnArmour");
     EXPECT_FALSE(hintsShown(frmMain));
@@ -590,6 +589,7 @@ TEST_F(MainWindow, KeysPressedOrToggledByAScreenReaderRunTheirClicks) {
 // Every window shows the coin heap, the taskbar entry and the window list included.
 TEST_F(MainWindow, EveryWindowShowsTheProgramIcon) {
     start("");
+    ASSERT_TRUE(whileOptionsOpen([] {}));
     const QImage icon = pictures::icon().toImage().convertToFormat(QImage::Format_ARGB32);
     for (QWidget* window : {static_cast<QWidget*>(frmMain), static_cast<QWidget*>(frmSetup),
                             static_cast<QWidget*>(frmTape)}) {

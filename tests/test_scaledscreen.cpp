@@ -90,27 +90,28 @@ protected:
 TEST_F(ScaledScreen, EveryCaptionOfBothWindowsFits) {
     const QStringList main = clipped(frmMain);
     EXPECT_TRUE(main.isEmpty()) << main.join(QStringLiteral("; ")).toStdString();
-    // The dialog's controls are made at its first showing.
-    frmSetup->show();
-    const QStringList setup = clipped(frmSetup);
-    frmSetup->hide();
+    QStringList setup;
+    qsizetype radios = 0;
+    ASSERT_TRUE(whileOptionsOpen([&] {
+        setup = clipped(frmSetup);
+        radios = frmSetup->findChildren<QRadioButton*>().size();
+    }));
     EXPECT_TRUE(setup.isEmpty()) << setup.join(QStringLiteral("; ")).toStdString();
     // The check has something to check: the keys and the dialog's pages are captioned.
     EXPECT_GT(frmMain->findChildren<SpeedButton*>().size(), 20);
-    EXPECT_GT(frmSetup->findChildren<QRadioButton*>().size(), 2);
+    EXPECT_GT(radios, 2);
 }
 
 // The stand-in face is as tall as the design's face, whose metrics do not change with
 // the scale: lines of text take the height the layout gives them, so nothing is cut at
 // the bottom.
 TEST_F(ScaledScreen, TextKeepsTheDesignsLineHeight) {
-    for (const QWidget* window :
-         {static_cast<QWidget*>(frmMain), static_cast<QWidget*>(frmSetup)}) {
-        QFont design(QStringLiteral("MS Sans Serif"));
-        design.setPixelSize(11);
-        EXPECT_NEAR(window->fontMetrics().height(), QFontMetrics(design).height(), 1)
-            << window->objectName().toStdString();
-    }
+    QFont design(QStringLiteral("MS Sans Serif"));
+    design.setPixelSize(11);
+    EXPECT_NEAR(frmMain->fontMetrics().height(), QFontMetrics(design).height(), 1);
+    int dialogHeight = 0;
+    ASSERT_TRUE(whileOptionsOpen([&] { dialogHeight = frmSetup->fontMetrics().height(); }));
+    EXPECT_NEAR(dialogHeight, QFontMetrics(design).height(), 1);
 }
 
 } // namespace

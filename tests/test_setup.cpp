@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -59,27 +60,6 @@ protected:
     }
     bool checked(const char* name) const { return control<QCheckBox>(name)->isChecked(); }
 
-    // Opens the dialog from the options icon and runs body inside its modal loop, once the
-    // dialog is the active modal window (an error box of its showing comes first).
-    // Returns whether the dialog was still open when body ended; closes it if so.
-    bool whileOpen(const std::function<void()>& body) {
-        bool open = false;
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (QApplication::activeModalWidget() != frmSetup ||
-                QGuiApplication::focusWindow() != frmSetup->windowHandle())
-                return;
-            poll.stop();
-            body();
-            open = frmSetup->isVisible();
-            if (open)
-                frmSetup->reject();
-        });
-        poll.start();
-        QTest::mouseClick(frmMain->findChild<QWidget*>(QStringLiteral("Image1")), Qt::LeftButton);
-        return open;
-    }
     void clickOk() { QTest::mouseClick(control("btnOk"), Qt::LeftButton); }
     // Opens a page as the user does, by a click on its tab.
     void clickPage(int index) {
@@ -106,7 +86,7 @@ protected:
 TEST_F(Setup, EveryShowingLoadsTheControlsFromTheFile) {
     start(kStored);
     QStringList shown;
-    whileOpen([&] {
+    whileOptionsOpen([&] {
         shown = fields();
         EXPECT_TRUE(control<QRadioButton>("Low")->isChecked());
         EXPECT_TRUE(checked("cbHints"));
@@ -121,7 +101,7 @@ TEST_F(Setup, EveryShowingLoadsTheControlsFromTheFile) {
     EXPECT_EQ(shown, QStringList({"21", "-5", "0", "1000", "9", "4", "15", "11", "16"}));
     EXPECT_EQ(dir.read("options.txt"), kStored) << "Cancel writes nothing";
 
-    whileOpen([&] {
+    whileOptionsOpen([&] {
         shown = fields();
         EXPECT_FALSE(checked("cbOnTop"));
     });
@@ -132,7 +112,7 @@ TEST_F(Setup, EveryShowingLoadsTheControlsFromTheFile) {
 TEST_F(Setup, WithoutOptionsFileTheDialogOpensWithItsDesignedValues) {
     start("");
     dir.remove("options.txt");
-    bool stillOpen = whileOpen([&] {
+    bool stillOpen = whileOptionsOpen([&] {
         EXPECT_EQ(fields(), QStringList({"18", "14", "10", "10", "8", "5", "14", "10", "6"}));
         EXPECT_TRUE(checked("cbOnTop"));
         EXPECT_FALSE(checked("cbHints"));
@@ -154,7 +134,7 @@ TEST_F(Setup, WithoutOptionsFileTheDialogOpensWithItsDesignedValues) {
 
 TEST_F(Setup, OkAppliesToTheMainWindowAndWritesEveryOptionInOrder) {
     start("; my notes\r\n");
-    bool stillOpen = whileOpen([&] {
+    bool stillOpen = whileOptionsOpen([&] {
         control<TNumEdit>("edWeaponsLQ")->setText("-7");
         control<QRadioButton>("High")->setChecked(true);
         control<QCheckBox>("cbHints")->setChecked(true);
@@ -195,7 +175,7 @@ TEST_F(Setup, OkStopsAtAFieldThatIsNoWholeNumber) {
         frmMain->keysEnabled = true;
         const size_t before = boxes.boxes().size();
         QString left;
-        bool stillOpen = whileOpen([&] {
+        bool stillOpen = whileOptionsOpen([&] {
             control<TNumEdit>("edArmourHQ")->setText("30");
             control<TNumEdit>("edArmourMQ")->setText(row.text);
             control<QCheckBox>("cbOnTop")->setChecked(true);
@@ -259,7 +239,7 @@ TEST_F(Setup, BadStoredValueIsReportedAndEveryOtherKeyStillLoads) {
         QStringList shown;
         bool lowChecked = false;
         bool keys = false;
-        const bool stillOpen = whileOpen([&] {
+        const bool stillOpen = whileOptionsOpen([&] {
             shown = fields();
             lowChecked = control<QRadioButton>(row.quality)->isChecked();
             keys = checked("cbKeyIn");
@@ -298,7 +278,7 @@ TEST_F(Setup, StoredQualityIsClampedForTheRadioGroup) {
         dir.write("options.txt", row.stored);
         frmMain->pressQuality(1);
         QString selected;
-        whileOpen([&] {
+        whileOptionsOpen([&] {
             for (const char* name : {"High", "Medium", "Low"})
                 if (control<QRadioButton>(name)->isChecked())
                     selected = name;
@@ -313,7 +293,7 @@ TEST_F(Setup, StoredQualityIsClampedForTheRadioGroup) {
 
 TEST_F(Setup, RestoreDefaultsChangesOnlyTheControls) {
     start(kStored);
-    whileOpen([&] {
+    whileOptionsOpen([&] {
         QTest::mouseClick(control("btnDefaultIngots"), Qt::LeftButton);
         EXPECT_EQ(fields(), QStringList({"18", "14", "10", "10", "8", "5", "14", "10", "6"}));
         EXPECT_TRUE(checked("cbHints")) << "each page restores only its own controls";
@@ -331,7 +311,7 @@ TEST_F(Setup, RestoreDefaultsChangesOnlyTheControls) {
 TEST_F(Setup, EnterPressesOkEscapeClosesNothingAndTheCloseBoxCancels) {
     start(kStored);
     bool afterEscape = false;
-    bool stillOpen = whileOpen([&] {
+    bool stillOpen = whileOptionsOpen([&] {
         ASSERT_TRUE(pressKey(Qt::Key_Escape));
         afterEscape = frmSetup->isVisible();
         clickPage(0);
@@ -343,7 +323,7 @@ TEST_F(Setup, EnterPressesOkEscapeClosesNothingAndTheCloseBoxCancels) {
     EXPECT_NE(dir.read("options.txt"), kStored) << "Enter pressed OK, which rewrote the file";
 
     dir.write("options.txt", kStored);
-    stillOpen = whileOpen([&] {
+    stillOpen = whileOptionsOpen([&] {
         control<QCheckBox>("cbHints")->setChecked(false);
         frmSetup->close();
     });
@@ -351,23 +331,41 @@ TEST_F(Setup, EnterPressesOkEscapeClosesNothingAndTheCloseBoxCancels) {
     EXPECT_EQ(dir.read("options.txt"), kStored);
 }
 
+// The help text is read at start-up, where an unreadable one is fatal; the dialog that
+// shows it is made when the options are first opened, and shows that text even if the
+// file has gone since.
+TEST_F(Setup, ShowsTheHelpTextReadAtStartUp) {
+    dir.write("readme.txt", "Read at start-up\r\n");
+    start(kStored);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_NE(w->objectName(), "frmSetup") << "the dialog was made before it was opened";
+    dir.remove("readme.txt");
+    QString help;
+    ModalCloser boxes;
+    ASSERT_TRUE(
+        whileOptionsOpen([&] { help = control<QPlainTextEdit>("AutoFile1")->toPlainText(); }));
+    EXPECT_EQ(help, "Read at start-up");
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
 TEST_F(Setup, OpensFirstOnHelpCentredThenWhereItWasLeft) {
     start(kStored);
-    EXPECT_EQ(frmSetup->objectName(), "frmSetup");
-    EXPECT_EQ(frmSetup->windowTitle(), "Options");
-    EXPECT_EQ(frmSetup->size(), QSize(383, 374));
     QString page;
     QPoint at;
-    whileOpen([&] {
+    whileOptionsOpen([&] {
         page = control<QTabWidget>("PageControl1")->currentWidget()->objectName();
         at = frmSetup->pos();
         control<QTabWidget>("PageControl1")->setCurrentIndex(0);
         frmSetup->move(50, 60);
     });
+    ASSERT_NE(frmSetup, nullptr);
+    EXPECT_EQ(frmSetup->objectName(), "frmSetup");
+    EXPECT_EQ(frmSetup->windowTitle(), "Options");
+    EXPECT_EQ(frmSetup->size(), QSize(383, 374));
     EXPECT_EQ(page, "Help");
     const QRect screen = frmSetup->screen()->geometry();
     EXPECT_EQ(at, QPoint((screen.width() - 383) / 2, (screen.height() - 374) / 2));
-    whileOpen([&] {
+    whileOptionsOpen([&] {
         page = control<QTabWidget>("PageControl1")->currentWidget()->objectName();
         at = frmSetup->pos();
     });
@@ -379,7 +377,7 @@ TEST_F(Setup, PagesHoldTheirControlsInOrder) {
     start(kStored);
     // The controls are made at the dialog's first showing.
     EXPECT_EQ(control("btnOk"), nullptr);
-    EXPECT_TRUE(whileOpen([&] {
+    EXPECT_TRUE(whileOptionsOpen([&] {
         auto* pages = control<QTabWidget>("PageControl1");
         ASSERT_EQ(pages->count(), 4);
         const char* const captions[] = {"Ingots", "Preferences", "Help", "About"};
@@ -408,7 +406,7 @@ TEST_F(Setup, OkChangesStayOnTopAtOnceAndListsKeepTheirOrder) {
     start("DefaultQuality=1\r\nHints=0\r\nOntop=1\r\nKeys=1\r\nReverseList=0\r\n");
     const auto* items = frmMain->findChild<QComboBox*>(QStringLiteral("cbItems"));
     const QString second = items->itemText(1);
-    whileOpen([&] {
+    whileOptionsOpen([&] {
         control<QCheckBox>("cbOnTop")->setChecked(false);
         control<QCheckBox>("cbDifficultFirst")->setChecked(true);
         clickOk();
@@ -446,7 +444,7 @@ TEST_F(Setup, TabAndShiftTabCycleThroughTheWholeDialogOnEveryPage) {
             reversed << *it;
         reversed << "btnOk";
         QStringList forward, backward, fromField;
-        whileOpen([&] {
+        whileOptionsOpen([&] {
             if (openedOn.isEmpty())
                 openedOn = focusedControl() ? focusedControl()->objectName() : QString();
             clickPage(page.index);
@@ -505,7 +503,7 @@ TEST_F(Setup, EnterPressesTheFocusedButtonAndOkOnlyFromOtherControls) {
         QStringList shown;
         bool checkedOnTop = false;
         bool openAfterKey = false;
-        whileOpen([&] {
+        whileOptionsOpen([&] {
             clickPage(row.page);
             // Round to OK, then forward to the control under test.
             for (int i = 0; i < 40 && focusedControl() != control("btnOk"); ++i)
@@ -543,7 +541,7 @@ TEST_F(Setup, ControlsAreNamedForScreenReaders) {
         "Weapons, High Quality", "Weapons, Medium Quality", "Weapons, Low Quality"};
     QStringList fieldNames, values, pageNames, controlNames;
     QString helpName, typedValue;
-    whileOpen([&] {
+    whileOptionsOpen([&] {
         for (const char* f : kFields) {
             fieldNames << accessible(f)->text(QAccessible::Name);
             values << accessible(f)->text(QAccessible::Value);
@@ -583,7 +581,7 @@ TEST_F(Setup, AboutPageLogoSitsOnThePagesOwnBackground) {
     start(kStored);
     QImage shot;
     QRect logo;
-    whileOpen([&] {
+    whileOptionsOpen([&] {
         clickPage(3);
         logo = QRect(control("Image1")->mapTo(frmSetup, QPoint(0, 0)), QSize(243, 61));
         shot = frmSetup->grab().toImage();
@@ -621,7 +619,7 @@ TEST_F(Setup, ClosingTheDialogGivesTheKeyboardBackToTheMainWindow) {
     // Enter on OK, then Tab to Cancel and Enter.
     for (int tabs : {0, 1}) {
         SCOPED_TRACE(tabs);
-        EXPECT_FALSE(whileOpen([&] {
+        EXPECT_FALSE(whileOptionsOpen([&] {
             for (int i = 0; i < tabs; ++i)
                 ASSERT_TRUE(pressKey(Qt::Key_Tab));
             ASSERT_TRUE(pressKey(Qt::Key_Return));

@@ -4,7 +4,9 @@
 #include "app/startup.h"
 #include "settings/setup.h"
 
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 namespace quillon::test {
 
@@ -23,6 +25,25 @@ void Forms::start(const char* options, Show show) {
     if (show == Show::Active) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
     }
+}
+
+bool Forms::whileOptionsOpen(const std::function<void()>& body) {
+    bool open = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!frmSetup || QApplication::activeModalWidget() != frmSetup ||
+            QGuiApplication::focusWindow() != frmSetup->windowHandle())
+            return;
+        poll.stop();
+        body();
+        open = frmSetup->isVisible();
+        if (open)
+            frmSetup->reject();
+    });
+    poll.start();
+    QTest::mouseClick(frmMain->findChild<QWidget*>(QStringLiteral("Image1")), Qt::LeftButton);
+    return open;
 }
 
 QWidget* Forms::mainWindow() {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace quillon::test {
@@ -24,6 +25,12 @@ protected:
     // Builds both windows anew with options.txt holding `options`; null leaves the
     // folder's options.txt as it is, or absent.
     void start(const char* options, Show show = Show::Active);
+
+    // Opens the options from the main window's icon, as the user does, and runs body
+    // inside the dialog's modal loop once it is the active modal window (an error box of
+    // its showing comes first). Returns whether the dialog was still open when body
+    // ended; closes it if so. The dialog is made at its first opening.
+    static bool whileOptionsOpen(const std::function<void()>& body);
 
     // Controls found by their names, as a user finds them by what they show.
     template <class T = QWidget> T* mainControl(const char* name) const {
