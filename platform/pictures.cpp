@@ -1,6 +1,5 @@
 #include "platform/pictures.h"
 
-#include <QBitmap>
 #include <QColor>
 #include <QFont>
 #include <QGuiApplication>
@@ -9,6 +8,8 @@
 #include <QPalette>
 #include <QString>
 #include <QStringList>
+#include <cstdio>
+#include <cstring>
 
 namespace quillon::pictures {
 
@@ -24,31 +25,70 @@ namespace {
 #include "platform/pictures/plus.xpm"
 #include "platform/pictures/shield.xpm"
 #include "platform/pictures/weapon.xpm"
+
+// Our pictures use one character a pixel and "#RRGGBB" or "None" colours; that much is
+// read here. Qt's own reader would page in its colour-name table and parse code at every
+// start for a handful of tiny pictures.
+QImage readXpm(const char* const* xpm) {
+    int width = 0, height = 0, colours = 0, perPixel = 0;
+    if (std::sscanf(xpm[0], "%d %d %d %d", &width, &height, &colours, &perPixel) != 4 ||
+        perPixel != 1 || width <= 0 || height <= 0 || colours <= 0 || colours > 256)
+        return {};
+    QRgb table[256] = {}; // a character with no colour reads as clear
+    for (int i = 1; i <= colours; ++i) {
+        const char* line = xpm[i];
+        const char* value = std::strstr(line + 1, " c ");
+        if (!line[0] || !value)
+            return {};
+        value += 3;
+        unsigned rgb = 0;
+        if (std::strcmp(value, "None") == 0)
+            table[static_cast<unsigned char>(line[0])] = qRgba(0, 0, 0, 0);
+        else if (std::sscanf(value, "#%6x", &rgb) == 1)
+            table[static_cast<unsigned char>(line[0])] = 0xff000000u | rgb;
+        else
+            return {};
+    }
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        const char* row = xpm[1 + colours + y];
+        if (std::strlen(row) < static_cast<size_t>(width))
+            return {};
+        auto* pixels = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            pixels[x] = table[static_cast<unsigned char>(row[x])];
+    }
+    return image;
+}
+
+QPixmap decoded(const char* const* xpm) {
+    return QPixmap::fromImage(readXpm(xpm));
+}
 } // namespace
 
 QPixmap icon() {
-    return QPixmap(icon_xpm);
+    return decoded(icon_xpm);
 }
 QPixmap options() {
-    return QPixmap(options_xpm);
+    return decoded(options_xpm);
 }
 QPixmap closeCross() {
-    return QPixmap(close_xpm);
+    return decoded(close_xpm);
 }
 QPixmap minus() {
-    return QPixmap(minus_xpm);
+    return decoded(minus_xpm);
 }
 QPixmap plus() {
-    return QPixmap(plus_xpm);
+    return decoded(plus_xpm);
 }
 QPixmap armour() {
-    return QPixmap(armour_xpm);
+    return decoded(armour_xpm);
 }
 QPixmap shield() {
-    return QPixmap(shield_xpm);
+    return decoded(shield_xpm);
 }
 QPixmap weapon() {
-    return QPixmap(weapon_xpm);
+    return decoded(weapon_xpm);
 }
 
 QPixmap logo(const QString& version) {
@@ -77,7 +117,7 @@ QPixmap logo(const QString& version) {
     p.drawText(QRect(9, 45, 180, 15), Qt::AlignLeft | Qt::AlignTop,
                QStringLiteral("Version ") + version);
 
-    p.drawPixmap(199, 17, QPixmap(anvil_xpm));
+    p.drawPixmap(199, 17, decoded(anvil_xpm));
     return picture;
 }
 
@@ -85,11 +125,15 @@ QPixmap transparentGlyph(const QPixmap& picture) {
     if (picture.isNull())
         return picture;
     // One pixel format throughout, so the key colour compares equal to its own pixels.
-    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
     const QRgb key = image.pixel(0, image.height() - 1);
-    QPixmap result = QPixmap::fromImage(image);
-    result.setMask(QBitmap::fromImage(image.createMaskFromColor(key, Qt::MaskInColor)));
-    return result;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* pixels = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (pixels[x] == key)
+                pixels[x] = qRgba(0, 0, 0, 0);
+    }
+    return QPixmap::fromImage(image);
 }
 
 } // namespace quillon::pictures

@@ -3,7 +3,6 @@
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QImageReader>
 #include <QPalette>
 #include <QSet>
 #include <QSize>
@@ -40,8 +39,38 @@ QImage argb(const QPixmap& pixmap) {
     return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
-TEST(Pictures, XpmIsReadable) {
-    EXPECT_TRUE(QImageReader::supportedImageFormats().contains("xpm"));
+#include "platform/pictures/anvil.xpm"
+#include "platform/pictures/armour.xpm"
+#include "platform/pictures/close.xpm"
+#include "platform/pictures/icon.xpm"
+#include "platform/pictures/minus.xpm"
+#include "platform/pictures/options.xpm"
+#include "platform/pictures/plus.xpm"
+#include "platform/pictures/shield.xpm"
+#include "platform/pictures/weapon.xpm"
+
+// The program reads its pictures itself; every one comes out as Qt's own reader reads it.
+TEST(Pictures, EveryPictureReadsPixelForPixelAsQtReadsIt) {
+    const std::pair<QPixmap (*)(), const char* const*> pictures[] = {
+        {pictures::icon, icon_xpm},        {pictures::options, options_xpm},
+        {pictures::closeCross, close_xpm}, {pictures::minus, minus_xpm},
+        {pictures::plus, plus_xpm},        {pictures::armour, armour_xpm},
+        {pictures::shield, shield_xpm},    {pictures::weapon, weapon_xpm},
+    };
+    for (const auto& [load, xpm] : pictures) {
+        SCOPED_TRACE(xpm[0]);
+        const QImage qt = argb(QPixmap(xpm));
+        ASSERT_FALSE(qt.isNull());
+        EXPECT_EQ(argb(load()), qt);
+    }
+    // The anvil is drawn into the logo, at the right and 17 pixels down.
+    const QImage anvil = argb(QPixmap(anvil_xpm));
+    const QImage logo = argb(pictures::logo(QStringLiteral("1.0.0")));
+    for (int y = 0; y < anvil.height(); ++y)
+        for (int x = 0; x < anvil.width(); ++x)
+            if (qAlpha(anvil.pixel(x, y)) == 255) {
+                ASSERT_EQ(logo.pixel(199 + x, 17 + y), anvil.pixel(x, y)) << x << "," << y;
+            }
 }
 
 TEST(Pictures, EveryPictureLoadsWithItsSize) {
