@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -133,10 +134,11 @@ void readTextFile(const std::string& path, std::vector<std::string>& lines) {
     if (file == INVALID_HANDLE_VALUE)
         throw IoError(static_cast<int>(::GetLastError()));
     LineSplitter splitter;
-    std::string buffer(chunkSize, '\0');
+    // Not cleared first: a short file then touches only the pages it fills.
+    const std::unique_ptr<char[]> buffer(new char[chunkSize]);
     for (;;) {
         DWORD got = 0;
-        if (!::ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+        if (!::ReadFile(file, buffer.get(), static_cast<DWORD>(chunkSize), &got, nullptr)) {
             const int code = static_cast<int>(::GetLastError());
             ::CloseHandle(file);
             throw IoError(code);
@@ -145,7 +147,7 @@ void readTextFile(const std::string& path, std::vector<std::string>& lines) {
             splitter.finish(lines);
             break;
         }
-        if (!splitter.feed(std::string_view(buffer.data(), got), lines))
+        if (!splitter.feed(std::string_view(buffer.get(), got), lines))
             break;
     }
     if (!::CloseHandle(file))
@@ -182,9 +184,10 @@ void readTextFile(const std::string& path, std::vector<std::string>& lines) {
         throw IoError(openFailureCode(errno, path));
 
     LineSplitter splitter;
-    std::string buffer(chunkSize, '\0');
+    // Not cleared first: a short file then touches only the pages it fills.
+    const std::unique_ptr<char[]> buffer(new char[chunkSize]);
     for (;;) {
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        const ssize_t got = ::read(fd, buffer.get(), chunkSize);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -196,7 +199,7 @@ void readTextFile(const std::string& path, std::vector<std::string>& lines) {
             splitter.finish(lines);
             break;
         }
-        if (!splitter.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)), lines))
+        if (!splitter.feed(std::string_view(buffer.get(), static_cast<std::size_t>(got)), lines))
             break;
     }
     // A close interrupted by a signal has still released the descriptor on Linux, so

@@ -68,7 +68,9 @@ void writeInPlace(const std::string& path, const std::string& text) {
 
 void StringList::loadLines(const std::string& path) {
     QFile file(filePath(path));
-    if (!file.open(QIODevice::ReadOnly))
+    // Read whole, straight into the result: a buffered device would first fill a
+    // buffer of its own.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw Error("Cannot open file " + path);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
