@@ -26,26 +26,34 @@ constexpr std::size_t chunkSize = 64 * 1024;
 } // namespace
 
 bool LineSplitter::feed(std::string_view bytes, std::vector<std::string>& lines) {
-    for (const char c : bytes) {
-        if (ended_)
-            return false;
+    static constexpr char stops[] = {cr, ctrlZ};
+    std::size_t at = 0;
+    while (at < bytes.size() && !ended_) {
         if (afterCr_) {
             afterCr_ = false;
-            if (c == lf)
+            if (bytes[at] == lf) {
+                ++at;
                 continue;
+            }
         }
-        if (c == ctrlZ) {
+        // Everything up to the next CR or Ctrl-Z belongs to the line, taken in one piece.
+        const std::size_t stop = bytes.find_first_of(std::string_view(stops, 2), at);
+        const std::size_t end = stop == std::string_view::npos ? bytes.size() : stop;
+        if (end > at) {
+            line_.append(bytes.data() + at, end - at);
+            lineStarted_ = true;
+        }
+        if (stop == std::string_view::npos)
+            break;
+        if (bytes[stop] == ctrlZ) {
             finish(lines);
-            ended_ = true;
-        } else if (c == cr) {
+        } else {
             lines.push_back(std::move(line_));
             line_.clear();
             lineStarted_ = false;
             afterCr_ = true;
-        } else {
-            line_.push_back(c);
-            lineStarted_ = true;
         }
+        at = stop + 1;
     }
     return !ended_;
 }
