@@ -26,7 +26,6 @@ constexpr std::size_t chunkSize = 64 * 1024;
 } // namespace
 
 bool LineSplitter::feed(std::string_view bytes, std::vector<std::string>& lines) {
-    static constexpr char stops[] = {cr, ctrlZ};
     std::size_t at = 0;
     while (at < bytes.size() && !ended_) {
         if (afterCr_) {
@@ -37,15 +36,16 @@ bool LineSplitter::feed(std::string_view bytes, std::vector<std::string>& lines)
             }
         }
         // Everything up to the next CR or Ctrl-Z belongs to the line, taken in one piece.
-        const std::size_t stop = bytes.find_first_of(std::string_view(stops, 2), at);
-        const std::size_t end = stop == std::string_view::npos ? bytes.size() : stop;
+        std::size_t end = at;
+        while (end < bytes.size() && bytes[end] != cr && bytes[end] != ctrlZ)
+            ++end;
         if (end > at) {
             line_.append(bytes.data() + at, end - at);
             lineStarted_ = true;
         }
-        if (stop == std::string_view::npos)
+        if (end == bytes.size())
             break;
-        if (bytes[stop] == ctrlZ) {
+        if (bytes[end] == ctrlZ) {
             finish(lines);
         } else {
             lines.push_back(std::move(line_));
@@ -53,7 +53,7 @@ bool LineSplitter::feed(std::string_view bytes, std::vector<std::string>& lines)
             lineStarted_ = false;
             afterCr_ = true;
         }
-        at = stop + 1;
+        at = end + 1;
     }
     return !ended_;
 }
