@@ -29,7 +29,8 @@ namespace {
 
 constexpr auto kLaunchTimeout = std::chrono::seconds(10);
 constexpr auto kSettle = std::chrono::milliseconds(300);
-constexpr int kDefaultRounds = 15;
+// A multiple of the programs' count (two, three or four), so each starts as many rounds.
+constexpr int kDefaultRounds = 24;
 
 // Every process started here, so that any way out takes them down too.
 std::vector<pid_t> children;
@@ -338,8 +339,13 @@ int main(int argc, char** argv) {
                 series.erase(series.begin() + static_cast<std::ptrdiff_t>(i));
             }
         }
+        // Each round starts with the next program. In a fixed order a program always follows
+        // the same other one and inherits its after-effects every time (the X server still
+        // freeing the last client's resources, the kernel its memory); rotating spreads them
+        // over all.
         for (int i = 0; i < rounds; ++i)
-            for (Series& s : series) {
+            for (size_t k = 0; k < series.size(); ++k) {
+                Series& s = series[(k + static_cast<size_t>(i)) % series.size()];
                 const Launch launch = bench.run(s.program);
                 s.map.push_back(launch.mapMs);
                 s.memory.push_back(launch.peakMiB);
