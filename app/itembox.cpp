@@ -2,6 +2,8 @@
 
 #include "app/itemmodel.h"
 
+#include "platform/accessible.h"
+
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
@@ -86,18 +88,10 @@ public:
 private:
     ItemBox* box() const { return static_cast<ItemBox*>(widget()); }
 };
-
-QAccessibleInterface* accessibleItemBox(const QString& className, QObject* object) {
-    if (className != QLatin1String(ItemBox::staticMetaObject.className()))
-        return nullptr;
-    auto* box = qobject_cast<ItemBox*>(object);
-    return box ? new ItemBoxAccessible(box) : nullptr;
-}
 } // namespace
 
 ItemBox::ItemBox(QWidget* parent) : QComboBox(parent) {
-    static const bool accessible = (QAccessible::installFactory(accessibleItemBox), true);
-    Q_UNUSED(accessible);
+    installAccessible<ItemBox, ItemBoxAccessible>();
 }
 
 void ItemBox::setItemModel(ItemModel* model) {
@@ -110,9 +104,9 @@ void ItemBox::setItemModel(ItemModel* model) {
     connect(model, &QAbstractItemModel::rowsRemoved, this, remeasure);
 }
 
-QAbstractItemView* ItemBox::list() const {
+QAbstractItemView* ItemBox::list() {
     if (!listBuilt_)
-        const_cast<ItemBox*>(this)->buildList();
+        buildList();
     return view();
 }
 

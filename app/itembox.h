@@ -21,7 +21,7 @@ public:
     // The open list's view, set up at its first use: an opening or a screen reader
     // asking for it. The toolkit may make the bare view earlier (a typed letter searches
     // its rows); view() returns that.
-    QAbstractItemView* list() const;
+    QAbstractItemView* list();
     bool listShown() const;
 
     void showPopup() override;

@@ -12,7 +12,6 @@
 #include "settings/convert.h"
 #include "settings/options.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 

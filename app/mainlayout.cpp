@@ -30,27 +30,20 @@ struct Key {
     int fontPx;          // 0: the window's font
     int margin;          // -1: centred
     const char* hint;
-    const char* accessible; // the name screen readers call it by
+    const char* accessible; // what screen readers call it; null: its hint, or its caption
 };
 
 // Rows at tops 23, 39, 55 and 71; columns at lefts 5, 22, 39, 56 and 75.
 const Key kKeys[] = {
-    {&TfrmMain::btn7, "btn7", {5, 23, 15, 14}, "7", 8, 2, "", "7"},
-    {&TfrmMain::btn8, "btn8", {22, 23, 15, 14}, "8", 8, 2, "", "8"},
-    {&TfrmMain::btn9, "btn9", {39, 23, 15, 14}, "9", 8, 2, "", "9"},
-    {&TfrmMain::btnDivide, "btnDivide", {56, 23, 15, 14}, "/", 8, 2, "Divide", "Divide"},
-    {&TfrmMain::btnCancel,
-     "btnCancel",
-     {75, 23, 20, 14},
-     "C",
-     9,
-     3,
-     "Reset Quillon",
-     "Reset Quillon"},
-    {&TfrmMain::btn4, "btn4", {5, 39, 15, 14}, "4", 8, 2, "", "4"},
-    {&TfrmMain::btn5, "btn5", {22, 39, 15, 14}, "5", 8, 2, "", "5"},
-    {&TfrmMain::btn6, "btn6", {39, 39, 15, 14}, "6", 8, 2, "", "6"},
-    {&TfrmMain::btnMultiply, "btnMultiply", {56, 39, 15, 14}, "*", 0, 2, "Multiply", "Multiply"},
+    {&TfrmMain::btn7, "btn7", {5, 23, 15, 14}, "7", 8, 2, "", nullptr},
+    {&TfrmMain::btn8, "btn8", {22, 23, 15, 14}, "8", 8, 2, "", nullptr},
+    {&TfrmMain::btn9, "btn9", {39, 23, 15, 14}, "9", 8, 2, "", nullptr},
+    {&TfrmMain::btnDivide, "btnDivide", {56, 23, 15, 14}, "/", 8, 2, "Divide", nullptr},
+    {&TfrmMain::btnCancel, "btnCancel", {75, 23, 20, 14}, "C", 9, 3, "Reset Quillon", nullptr},
+    {&TfrmMain::btn4, "btn4", {5, 39, 15, 14}, "4", 8, 2, "", nullptr},
+    {&TfrmMain::btn5, "btn5", {22, 39, 15, 14}, "5", 8, 2, "", nullptr},
+    {&TfrmMain::btn6, "btn6", {39, 39, 15, 14}, "6", 8, 2, "", nullptr},
+    {&TfrmMain::btnMultiply, "btnMultiply", {56, 39, 15, 14}, "*", 0, 2, "Multiply", nullptr},
     {&TfrmMain::btnCancelEntry,
      "btnCancelEntry",
      {75, 39, 20, 14},
@@ -58,16 +51,16 @@ const Key kKeys[] = {
      9,
      0,
      "Cancel Entry (clear the display of the last entry only)",
-     "Cancel Entry (clear the display of the last entry only)"},
-    {&TfrmMain::btn1, "btn1", {5, 55, 15, 14}, "1", 8, 2, "", "1"},
-    {&TfrmMain::btn2, "btn2", {22, 55, 15, 14}, "2", 8, 2, "", "2"},
-    {&TfrmMain::btn3, "btn3", {39, 55, 15, 14}, "3", 8, 2, "", "3"},
-    {&TfrmMain::btnSubtract, "btnSubtract", {56, 55, 15, 14}, "", 0, 4, "Subtract", "Subtract"},
-    {&TfrmMain::btnEquals, "btnEquals", {75, 55, 20, 30}, "=", 0, -1, "Equals", "Equals"},
-    {&TfrmMain::btn0, "btn0", {5, 71, 15, 14}, "0", 8, 2, "", "0"},
+     nullptr},
+    {&TfrmMain::btn1, "btn1", {5, 55, 15, 14}, "1", 8, 2, "", nullptr},
+    {&TfrmMain::btn2, "btn2", {22, 55, 15, 14}, "2", 8, 2, "", nullptr},
+    {&TfrmMain::btn3, "btn3", {39, 55, 15, 14}, "3", 8, 2, "", nullptr},
+    {&TfrmMain::btnSubtract, "btnSubtract", {56, 55, 15, 14}, "", 0, 4, "Subtract", nullptr},
+    {&TfrmMain::btnEquals, "btnEquals", {75, 55, 20, 30}, "=", 0, -1, "Equals", nullptr},
+    {&TfrmMain::btn0, "btn0", {5, 71, 15, 14}, "0", 8, 2, "", nullptr},
     {&TfrmMain::btnDecimal, "btnDecimal", {22, 71, 15, 14}, ".", 8, 2, "", "Decimal point"},
     {&TfrmMain::btnHideShow, "btnHideShow", {39, 71, 15, 14}, "F", 8, 2, "", "Fold"},
-    {&TfrmMain::btnAdd, "btnAdd", {56, 71, 15, 14}, "", 0, -1, "Add", "Add"},
+    {&TfrmMain::btnAdd, "btnAdd", {56, 71, 15, 14}, "", 0, -1, "Add", nullptr},
 };
 
 struct GroupButton {
@@ -167,7 +160,9 @@ void TfrmMain::buildControls() {
             button->setFont(smallFonts(key.fontPx));
         button->setMargin(key.margin);
         button->setToolTip(QString::fromLatin1(key.hint));
-        button->setAccessibleName(QString::fromLatin1(key.accessible));
+        button->setAccessibleName(QString::fromLatin1(key.accessible ? key.accessible
+                                                      : *key.hint    ? key.hint
+                                                                     : key.caption));
         this->*key.field = button;
     }
     btnEquals->setFont(pixelFont(QStringLiteral("Arial"), 16));

@@ -1,5 +1,6 @@
 #include "platform/speedbutton.h"
 
+#include "platform/accessible.h"
 #include "platform/bevel.h"
 #include "platform/pictures.h"
 
@@ -51,18 +52,10 @@ public:
 private:
     SpeedButton* button() const { return static_cast<SpeedButton*>(widget()); }
 };
-
-QAccessibleInterface* accessibleSpeedButton(const QString& className, QObject* object) {
-    if (className != QLatin1String(SpeedButton::staticMetaObject.className()))
-        return nullptr;
-    auto* button = qobject_cast<SpeedButton*>(object);
-    return button ? new SpeedButtonAccessible(button) : nullptr;
-}
 } // namespace
 
 SpeedButton::SpeedButton(QWidget* parent) : QAbstractButton(parent) {
-    static const bool accessible = (QAccessible::installFactory(accessibleSpeedButton), true);
-    Q_UNUSED(accessible);
+    installAccessible<SpeedButton, SpeedButtonAccessible>();
     setFocusPolicy(Qt::NoFocus);
 }
 

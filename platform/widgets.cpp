@@ -1,5 +1,7 @@
 #include "platform/widgets.h"
 
+#include "platform/accessible.h"
+
 #include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QTimer>
@@ -26,18 +28,10 @@ public:
         QTimer::singleShot(0, image, [image] { emit image->clicked(); });
     }
 };
-
-QAccessibleInterface* accessibleImageControl(const QString& className, QObject* object) {
-    if (className != QLatin1String(ImageControl::staticMetaObject.className()))
-        return nullptr;
-    auto* image = qobject_cast<ImageControl*>(object);
-    return image ? new ImageControlAccessible(image) : nullptr;
-}
 } // namespace
 
 ImageControl::ImageControl(QWidget* parent) : QLabel(parent) {
-    static const bool accessible = (QAccessible::installFactory(accessibleImageControl), true);
-    Q_UNUSED(accessible);
+    installAccessible<ImageControl, ImageControlAccessible>();
 }
 
 void PressLabel::mousePressEvent(QMouseEvent* event) {
