@@ -6,6 +6,7 @@
 #include "platform/errorbox.h"
 #include "platform/fonts.h"
 #include "platform/pictures.h"
+#include "platform/sessionbus.h"
 #include "platform/window.h"
 #include "settings/setup.h"
 
@@ -80,7 +81,10 @@ int runForms() {
 }
 
 int runApplication(int argc, char** argv) {
+    // Overlaps the bus connection with the application object's own start-up.
+    SessionBusOpener bus;
     QApplication app(argc, argv);
+    bus.wait();
     return runForms();
 }
 

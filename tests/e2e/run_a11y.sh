@@ -46,8 +46,24 @@ poll 20 a11y_bus || fail "the accessibility bus did not start: $(cat "$tmp/bus.l
 mkdir "$tmp/work"
 cp "$data"/{options.txt,readme.txt,armour.txt,shields.txt,weapons.txt} "$tmp/work/"
 (cd "$tmp/work" && exec "$app") >"$tmp/quillon.log" 2>&1 &
-pids+=($!)
+app_pid=$!
+pids+=("$app_pid")
 
 # The system Python: the accessibility bindings are a Debian package.
 timeout 100 /usr/bin/python3 "$here/a11y_check.py" 20 ||
     fail "the accessibility check failed (program output: $(cat "$tmp/quillon.log"))"
+
+# The program opens the session bus on a thread of its own while it starts; the screen
+# reader bridge must have taken that connection, not opened a second one.
+bus_call() {
+    timeout 5 dbus-send --session --print-reply --dest=org.freedesktop.DBus \
+        /org/freedesktop/DBus "org.freedesktop.DBus.$1" "${@:2}"
+}
+connections=0
+for name in $(bus_call ListNames | grep -o '":[0-9.]*"' | tr -d '"'); do
+    # A name may be gone by the time it is asked about.
+    owner=$(bus_call GetConnectionUnixProcessID "string:$name" 2>/dev/null |
+        awk '/uint32/ {print $2}') || true
+    [[ $owner != "$app_pid" ]] || connections=$((connections + 1))
+done
+[[ $connections == 1 ]] || fail "the program holds $connections session bus connections, not one"

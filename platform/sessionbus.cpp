@@ -1,0 +1,48 @@
+#include "platform/sessionbus.h"
+
+#include <QByteArray>
+#include <QThread>
+#include <QtGlobal>
+
+#ifdef QUILLON_HAVE_DBUS
+#include <QDBusConnection>
+#endif
+
+namespace quillon {
+
+namespace {
+
+#ifdef QUILLON_HAVE_DBUS
+// The platforms whose integration brings up the AT-SPI bridge: the X and Wayland ones.
+// An unset variable means Qt's default, which is one of them.
+bool bridgeExpected() {
+    if (!qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS"))
+        return false;
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    return platform.isEmpty() || platform.startsWith("xcb") || platform.startsWith("wayland");
+}
+#endif
+
+} // namespace
+
+SessionBusOpener::SessionBusOpener() {
+#ifdef QUILLON_HAVE_DBUS
+    if (!bridgeExpected())
+        return;
+    // Qt takes the first thread that asks for its thread data as the main thread: make sure
+    // that is this one before the other thread touches Qt.
+    QThread::currentThread();
+    thread_ = std::thread([] { QDBusConnection::sessionBus(); });
+#endif
+}
+
+SessionBusOpener::~SessionBusOpener() {
+    wait();
+}
+
+void SessionBusOpener::wait() {
+    if (thread_.joinable())
+        thread_.join();
+}
+
+} // namespace quillon
