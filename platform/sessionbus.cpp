@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QThread>
 #include <QtGlobal>
+#include <system_error>
 
 #ifdef QUILLON_HAVE_DBUS
 #include <QDBusConnection>
@@ -32,7 +33,11 @@ SessionBusOpener::SessionBusOpener() {
     // Qt takes the first thread that asks for its thread data as the main thread: make sure
     // that is this one before the other thread touches Qt.
     QThread::currentThread();
-    thread_ = std::thread([] { QDBusConnection::sessionBus(); });
+    try {
+        thread_ = std::thread([] { QDBusConnection::sessionBus(); });
+    } catch (const std::system_error&) {
+        // No thread to spare: the bridge opens the bus itself, as without this class.
+    }
 #endif
 }
 
