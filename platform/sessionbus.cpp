@@ -1,19 +1,18 @@
 #include "platform/sessionbus.h"
 
+#ifdef QUILLON_HAVE_DBUS
 #include <QByteArray>
+#include <QDBusConnection>
 #include <QThread>
 #include <QtGlobal>
 #include <system_error>
-
-#ifdef QUILLON_HAVE_DBUS
-#include <QDBusConnection>
 #endif
 
 namespace quillon {
 
+#ifdef QUILLON_HAVE_DBUS
 namespace {
 
-#ifdef QUILLON_HAVE_DBUS
 // The platforms whose integration brings up the AT-SPI bridge: the X and Wayland ones.
 // An unset variable means Qt's default, which is one of them.
 bool bridgeExpected() {
@@ -22,9 +21,9 @@ bool bridgeExpected() {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     return platform.isEmpty() || platform.startsWith("xcb") || platform.startsWith("wayland");
 }
-#endif
 
 } // namespace
+#endif
 
 SessionBusOpener::SessionBusOpener() {
 #ifdef QUILLON_HAVE_DBUS
