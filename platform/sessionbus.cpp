@@ -1,10 +1,10 @@
 #include "platform/sessionbus.h"
 
+#ifdef QUILLON_HAVE_DBUS
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
 
-#ifdef QUILLON_HAVE_DBUS
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QThread>
@@ -14,6 +14,7 @@
 
 namespace quillon {
 
+#ifdef QUILLON_HAVE_DBUS
 namespace {
 
 constexpr const char* kAddressVariable = "DBUS_SESSION_BUS_ADDRESS";
@@ -40,7 +41,6 @@ bool launcherOnPath() {
     }
 }
 
-#ifdef QUILLON_HAVE_DBUS
 // The platforms whose integration brings up the AT-SPI bridge: the X and Wayland ones.
 // An unset variable means Qt's default, which is one of them.
 bool bridgeExpected() {
@@ -49,7 +49,6 @@ bool bridgeExpected() {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     return platform.isEmpty() || platform.startsWith("xcb") || platform.startsWith("wayland");
 }
-#endif
 
 } // namespace
 
@@ -62,6 +61,7 @@ bool sessionBusPossible(const char* launcherFolder) {
         return true;
     return executable(std::string(launcherFolder) + "/dbus-launch") || launcherOnPath();
 }
+#endif
 
 SessionBusOpener::SessionBusOpener([[maybe_unused]] const char* launcherFolder) {
 #ifdef QUILLON_HAVE_DBUS

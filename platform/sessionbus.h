@@ -11,7 +11,7 @@ inline constexpr const char* kDbusLauncherFolder = "/usr/bin";
 // Whether asking libdbus for the session bus could get anything but a failure: an address
 // in DBUS_SESSION_BUS_ADDRESS (even an empty one, which fails without more ado), the
 // user's bus in XDG_RUNTIME_DIR, or a dbus-launch in `launcherFolder` or on the PATH to
-// start one. Errs towards yes: only a no is acted on.
+// start one. Errs towards yes: only a no is acted on. Built where Qt D-Bus is.
 bool sessionBusPossible(const char* launcherFolder = kDbusLauncherFolder);
 
 // Opens the D-Bus session bus on a thread of its own while the application object starts.

@@ -16,9 +16,7 @@
 #include <utility>
 #include <vector>
 
-#ifdef QUILLON_HAVE_DBUS
 #include <QDBusConnection>
-#endif
 
 namespace quillon {
 namespace {
@@ -124,8 +122,6 @@ TEST(SessionBusPossible, OnlyWhenSomethingCouldAnswer) {
     }
 }
 
-#ifdef QUILLON_HAVE_DBUS
-
 std::atomic<int> forks{0};
 
 // Qt makes the session bus connection once per process and keeps it, failed or not: only
@@ -184,8 +180,6 @@ TEST(SessionBusOpener, LeavesASetAddressAlone) {
     EXPECT_EQ(forks.load(), 0);
     EXPECT_EQ(variable("DBUS_SESSION_BUS_ADDRESS"), "unix:path=" + noBus.dir.path("runtime/none"));
 }
-
-#endif
 
 } // namespace
 } // namespace quillon
