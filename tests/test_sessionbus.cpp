@@ -140,18 +140,24 @@ void countForks() {
     (void)registered;
 }
 
+// Opens the bus as start-up does, counting the process's forks from here on.
+void openAsStartUpDoes(const NoBus& noBus) {
+    countForks();
+    SessionBusOpener opener(noBus.launcherFolder().c_str());
+    opener.wait();
+}
+
 TEST(SessionBusOpener, ForksNothingWhenNoBusCanAnswer) {
     NoBus noBus;
     if (!firstOpenerOfProcess())
         GTEST_SKIP() << "the session bus was already asked for in this process";
-    countForks();
-    SessionBusOpener opener(noBus.launcherFolder().c_str());
-    opener.wait();
+    openAsStartUpDoes(noBus);
     EXPECT_EQ(forks.load(), 0);
+    // Asked again, as Qt's bridge does, it forks nothing either.
     EXPECT_FALSE(QDBusConnection::sessionBus().isConnected());
+    EXPECT_EQ(forks.load(), 0);
     // Children get the environment the program was started with.
     EXPECT_EQ(variable("DBUS_SESSION_BUS_ADDRESS"), std::nullopt);
-    EXPECT_EQ(forks.load(), 0);
 }
 
 TEST(SessionBusOpener, LeavesAutolaunchToLibdbusWhenALauncherIsThere) {
@@ -161,9 +167,7 @@ TEST(SessionBusOpener, LeavesAutolaunchToLibdbusWhenALauncherIsThere) {
         GTEST_SKIP() << "libdbus would run this machine's own dbus-launch first";
     if (!firstOpenerOfProcess())
         GTEST_SKIP() << "the session bus was already asked for in this process";
-    countForks();
-    SessionBusOpener opener(noBus.launcherFolder().c_str());
-    opener.wait();
+    openAsStartUpDoes(noBus);
     EXPECT_TRUE(noBus.dir.exists("path/ran")) << "libdbus did not try to start a bus";
     EXPECT_FALSE(QDBusConnection::sessionBus().isConnected());
     EXPECT_EQ(variable("DBUS_SESSION_BUS_ADDRESS"), std::nullopt);
@@ -174,9 +178,7 @@ TEST(SessionBusOpener, LeavesASetAddressAlone) {
     noBus.env.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + noBus.dir.path("runtime/none"));
     if (!firstOpenerOfProcess())
         GTEST_SKIP() << "the session bus was already asked for in this process";
-    countForks();
-    SessionBusOpener opener(noBus.launcherFolder().c_str());
-    opener.wait();
+    openAsStartUpDoes(noBus);
     EXPECT_EQ(forks.load(), 0);
     EXPECT_EQ(variable("DBUS_SESSION_BUS_ADDRESS"), "unix:path=" + noBus.dir.path("runtime/none"));
 }
