@@ -23,6 +23,11 @@ namespace {
 
 using test::WorkDir;
 
+std::optional<std::string> variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
 // Sets or removes environment variables for one scope and puts the old values back.
 class Environment {
 public:
@@ -44,17 +49,9 @@ public:
     }
 
 private:
-    void save(const char* name) {
-        const char* value = std::getenv(name);
-        saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-    }
+    void save(const char* name) { saved_.emplace_back(name, variable(name)); }
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
-
-std::optional<std::string> variable(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::optional<std::string>(value) : std::nullopt;
-}
 
 void writeLauncher(const WorkDir& dir, const std::string& name, mode_t mode) {
     // Leaves a mark where it was run, and fails as a missing bus would.
