@@ -32,12 +32,20 @@ DisplayMenu::DisplayMenu(TfrmMain* main, TfrmTape* tape) : QObject(main), main_(
     actTape->setObjectName(QStringLiteral("actTape"));
     actTape->setCheckable(true);
 
+    actKeepPlace = new QAction(QStringLiteral("Keep this place"), main);
+    actKeepPlace->setObjectName(QStringLiteral("actKeepPlace"));
+    actKeepPlace->setCheckable(true);
+    actKeepPlace->setChecked(main->keepsPlace());
+
     connect(actCopy, &QAction::triggered, this,
             [this] { guarded(main_, [&] { actCopyExecute(actCopy); }); });
     connect(actPaste, &QAction::triggered, this,
             [this] { guarded(main_, [&] { actPasteExecute(actPaste); }); });
     connect(actTape, &QAction::toggled, this,
             [this] { guarded(main_, [&] { actTapeExecute(actTape); }); });
+    // triggered, not toggled: only the user's choice writes.
+    connect(actKeepPlace, &QAction::triggered, this,
+            [this] { guarded(main_, [&] { actKeepPlaceExecute(actKeepPlace); }); });
     connect(tape_, &TfrmTape::closedByUser, actTape, [this] { actTape->setChecked(false); });
 
     for (QWidget* control :
@@ -62,6 +70,7 @@ void DisplayMenu::openAt(QWidget* control, const QPoint& pos) {
         menu->addAction(actPaste);
         menu->addSeparator();
         menu->addAction(actTape);
+        menu->addAction(actKeepPlace);
         connect(menu, &QMenu::aboutToShow, this,
                 [this] { guarded(main_, [&] { menuPopup(menu); }); });
     }
@@ -93,6 +102,15 @@ void DisplayMenu::actPasteExecute(QObject*) {
 
 void DisplayMenu::actTapeExecute(QObject*) {
     tape_->setWanted(actTape->isChecked());
+}
+
+void DisplayMenu::actKeepPlaceExecute(QObject*) {
+    // The tick shows what was stored, also after a save that failed.
+    struct ShowStored {
+        DisplayMenu* menu;
+        ~ShowStored() { menu->actKeepPlace->setChecked(menu->main_->keepsPlace()); }
+    } show{this};
+    main_->setKeepPlace(actKeepPlace->isChecked());
 }
 
 } // namespace quillon

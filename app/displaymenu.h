@@ -23,10 +23,12 @@ public:
     QAction* actCopy = nullptr;
     QAction* actPaste = nullptr;
     QAction* actTape = nullptr;
+    QAction* actKeepPlace = nullptr;
 
     void actCopyExecute(QObject* sender);
     void actPasteExecute(QObject* sender);
     void actTapeExecute(QObject* sender);
+    void actKeepPlaceExecute(QObject* sender);
     // Enables Paste for a plain number on the clipboard, just before the menu opens.
     void menuPopup(QObject* sender);
 

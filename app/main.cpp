@@ -2,6 +2,8 @@
 
 #include "app/itemmodel.h"
 
+#include "core/error.h"
+
 #include "platform/errorbox.h"
 #include "platform/fonts.h"
 #include "platform/panel.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScreen>
 
 namespace quillon {
 
@@ -43,7 +46,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
     readSeparator();
     // Placed now where its first showing puts it, so that the boxes of a failed
     // start-up step open over that place rather than the screen's corner.
-    centreOnScreen(this);
+    readPlace();
+    placeAtStart();
     guarded(this, [this] { FormCreate(this); });
 }
 
@@ -55,12 +59,18 @@ void TfrmMain::bindClick(SpeedButton* button, void (TfrmMain::*handler)(QObject*
 }
 
 void TfrmMain::bindHandlers() {
-    connect(Panel2, &Panel::mouseDown, this,
-            [this](Qt::MouseButton b) { guarded(this, [&] { Panel2MouseDown(Panel2, b); }); });
-    connect(lblTitle, &PressLabel::mouseDown, this,
-            [this](Qt::MouseButton b) { guarded(this, [&] { lblTitleMouseDown(lblTitle, b); }); });
-    connect(Panel3, &Panel::mouseDown, this,
-            [this](Qt::MouseButton b) { guarded(this, [&] { Panel3MouseDown(Panel3, b); }); });
+    connect(Panel2, &Panel::mouseDown, this, [this](Qt::MouseButton b, QPoint at) {
+        pressedAt_ = at;
+        guarded(this, [&] { Panel2MouseDown(Panel2, b); });
+    });
+    connect(lblTitle, &PressLabel::mouseDown, this, [this](Qt::MouseButton b, QPoint at) {
+        pressedAt_ = at;
+        guarded(this, [&] { lblTitleMouseDown(lblTitle, b); });
+    });
+    connect(Panel3, &Panel::mouseDown, this, [this](Qt::MouseButton b, QPoint at) {
+        pressedAt_ = at;
+        guarded(this, [&] { Panel3MouseDown(Panel3, b); });
+    });
     connect(Image1, &ImageControl::clicked, this,
             [this] { guarded(this, [&] { Image1Click(Image1); }); });
     bindClick(btnClose, &TfrmMain::btnCloseClick);
@@ -120,7 +130,7 @@ void TfrmMain::setVisible(bool visible) {
         // The show steps run once, just before the window first becomes visible.
         shownOnce_ = true;
         guarded(this, [this] { FormShow(this); });
-        centreOnScreen(this);
+        placeAtStart();
         QWidget::setVisible(true);
         // The window goes to the window system before the faces are read: the first
         // painting needs them, the window's appearing does not.
@@ -172,7 +182,68 @@ void TfrmMain::Panel3MouseDown(QObject* sender, Qt::MouseButton button) {
 void TfrmMain::moveApp(QObject*, Qt::MouseButton button) {
     if (button != Qt::LeftButton)
         return;
-    startWindowMove(this);
+    startWindowMove(this, pressedAt_, [this] { guarded(this, [this] { dragEnded(); }); });
+}
+
+namespace {
+const std::string kKeepPlace = "KeepPlace";
+const std::string kWindowLeft = "WindowLeft";
+const std::string kWindowTop = "WindowTop";
+
+// An option read for the kept place: a missing file or a value that is no whole number
+// is no place, and no message.
+std::optional<int32_t> quietOption(const std::string& name) {
+    try {
+        return findOption(optionsPath(), name);
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+} // namespace
+
+void TfrmMain::readPlace() {
+    keepPlace_ = quietOption(kKeepPlace) == 1;
+    keptPlace_.reset();
+    if (!keepPlace_)
+        return;
+    const std::optional<int32_t> left = quietOption(kWindowLeft);
+    const std::optional<int32_t> top = quietOption(kWindowTop);
+    if (!left || !top)
+        return;
+    const QPoint place(*left, *top);
+    // Seen on a screen when some of its title bar is: the user can take it there.
+    const QRect titleBar = Panel2->geometry().translated(Panel4->pos() + place);
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->geometry().intersects(titleBar)) {
+            keptPlace_ = place;
+            return;
+        }
+    }
+}
+
+void TfrmMain::placeAtStart() {
+    if (keptPlace_)
+        move(*keptPlace_);
+    else
+        centreOnScreen(this);
+}
+
+void TfrmMain::storePlace() {
+    const std::string& options = optionsPath();
+    saveOption(options, kWindowLeft, x());
+    saveOption(options, kWindowTop, y());
+}
+
+void TfrmMain::setKeepPlace(bool on) {
+    if (on)
+        storePlace();
+    saveOption(optionsPath(), kKeepPlace, on ? 1 : 0);
+    keepPlace_ = on;
+}
+
+void TfrmMain::dragEnded() {
+    if (keepPlace_)
+        storePlace();
 }
 
 template <class F> void TfrmMain::calculate(F&& step) {

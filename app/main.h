@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 namespace quillon {
 
@@ -137,6 +138,11 @@ public:
 
     bool folded() const;
 
+    // "Keep this place": on, it stores the window's place at once and at the end of
+    // every drag, and the next start opens there; off, it stores only that it is off.
+    void setKeepPlace(bool on);
+    bool keepsPlace() const { return keepPlace_; }
+
     // What a click on the options icon opens; set by whoever owns the options dialog.
     void setOptionsOpener(std::function<void()> open);
 
@@ -168,6 +174,14 @@ private:
     // Replaces the drop-down's entries by the kind's list file and selects the heading.
     void loadItems(ItemKind kind, bool reverse);
     void selectHeading();
+    // The stored place, when the switch is on and the title bar would show there on
+    // one of the screens; read silently, as the switch is no preference of the layout.
+    void readPlace();
+    // Where the window opens: the kept place, or centred on its screen.
+    void placeAtStart();
+    // A drag has ended: the place is stored while the switch is on.
+    void dragEnded();
+    void storePlace();
 
     Calculator calc_;
     Pricer pricer_;
@@ -175,6 +189,10 @@ private:
     ItemModel* itemModel_ = nullptr;
     std::function<void()> openOptions_;
     bool shownOnce_ = false;
+    bool keepPlace_ = false;
+    std::optional<QPoint> keptPlace_;
+    // Where the press that may start a drag went down, from its own event.
+    QPoint pressedAt_;
 };
 
 extern TfrmMain* frmMain;

@@ -51,7 +51,7 @@ void Panel::mousePressEvent(QMouseEvent* event) {
     // Taken here, so a panel inside a panel never hands the press on to its parent's
     // handler as well.
     event->accept();
-    emit mouseDown(event->button());
+    emit mouseDown(event->button(), event->globalPosition().toPoint());
 }
 
 } // namespace quillon

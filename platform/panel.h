@@ -20,8 +20,8 @@ public:
     QString caption() const { return caption_; }
 
 signals:
-    // Any mouse button going down on the panel itself.
-    void mouseDown(Qt::MouseButton button);
+    // Any mouse button going down on the panel itself, at that global position.
+    void mouseDown(Qt::MouseButton button, QPoint at);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -37,7 +37,7 @@ ImageControl::ImageControl(QWidget* parent) : QLabel(parent) {
 void PressLabel::mousePressEvent(QMouseEvent* event) {
     // Taken here: the panel under the label has a handler of its own.
     event->accept();
-    emit mouseDown(event->button());
+    emit mouseDown(event->button(), event->globalPosition().toPoint());
 }
 
 void ImageControl::mousePressEvent(QMouseEvent* event) {

@@ -13,13 +13,13 @@ template <class T> T* makeControl(QWidget* parent, const char* name, QRect geome
     return control;
 }
 
-// A label that reports a mouse button going down on it.
+// A label that reports a mouse button going down on it, and the global position.
 class PressLabel : public QLabel {
     Q_OBJECT
 public:
     using QLabel::QLabel;
 signals:
-    void mouseDown(Qt::MouseButton button);
+    void mouseDown(Qt::MouseButton button, QPoint at);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

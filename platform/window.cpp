@@ -28,35 +28,65 @@ bool staysOnTop(const QWidget* window) {
 }
 
 namespace {
-// Moves a window with the pointer while the left button is held.
-class PointerMove : public QObject {
-public:
-    static inline const QString kName = QStringLiteral("pointerMove");
+const QString kMoveName = QStringLiteral("windowMove");
 
-    // A child of the window, so it never outlives it, even when the deferred delete
-    // below never gets its turn (a drag that ends as the program does).
-    explicit PointerMove(QWidget* window)
-        : QObject(window), window_(window), offset_(QCursor::pos() - window->pos()) {
-        setObjectName(kName);
-        window->grabMouse();
+// One drag of a window: ends itself at the release, or when a new drag replaces it.
+class WindowMove : public QObject {
+public:
+    WindowMove(QWidget* window, std::function<void()> ended)
+        : QObject(window), window_(window), ended_(std::move(ended)) {
+        // A child of the window, so it never outlives it, even when the deferred delete
+        // below never gets its turn (a drag that ends as the program does).
+        setObjectName(kMoveName);
         qApp->installEventFilter(this);
     }
 
-    // Lets go of the window: at the release, or when a new drag replaces this one.
-    void end() {
-        if (ended_)
+    virtual void finish() {
+        if (finished_)
             return;
-        ended_ = true;
+        finished_ = true;
         qApp->removeEventFilter(this);
+        deleteLater();
+    }
+
+protected:
+    void reportEnd() {
+        if (ended_ && window_)
+            ended_();
+    }
+
+    QPointer<QWidget> window_;
+
+private:
+    std::function<void()> ended_;
+    bool finished_ = false;
+};
+
+bool isLeftRelease(const QEvent* event) {
+    return event->type() == QEvent::MouseButtonRelease &&
+           static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton;
+}
+
+// Moves a window with the pointer while the left button is held. The place comes from
+// each event's own position, never from where the pointer is by the time the event is
+// handled: on a busy machine the press and the motions after it arrive together.
+class PointerMove : public WindowMove {
+public:
+    PointerMove(QWidget* window, QPoint pressedAt, std::function<void()> ended)
+        : WindowMove(window, std::move(ended)), offset_(pressedAt - window->pos()) {
+        window->grabMouse();
+    }
+
+    void finish() override {
         if (window_ && QWidget::mouseGrabber() == window_)
             window_->releaseMouse();
-        deleteLater();
+        WindowMove::finish();
     }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (!window_) {
-            end();
+            finish();
             return false;
         }
         if (event->type() == QEvent::MouseMove) {
@@ -64,39 +94,82 @@ protected:
             // A release that never arrived (taken by another grab, or lost by the
             // window system) must not leave the window stuck to the pointer.
             if (!(me->buttons() & Qt::LeftButton)) {
-                end();
+                finish();
+                reportEnd();
                 return false;
             }
             window_->move(me->globalPosition().toPoint() - offset_);
             return true;
         }
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            end();
+        if (isLeftRelease(event)) {
+            // The release decides, whatever motions were merged or dropped before it.
+            window_->move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - offset_);
+            finish();
+            reportEnd();
             return true;
         }
         return false;
     }
 
 private:
-    QPointer<QWidget> window_;
     QPoint offset_;
-    bool ended_ = false;
+};
+
+// Waits for the end of a move the window system runs: the pointer comes back to the
+// program with the button up. The window manager may place the window only after that,
+// so its next moves before the user's next press or key are reported too.
+class SystemMove : public WindowMove {
+public:
+    using WindowMove::WindowMove;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!window_) {
+            finish();
+            return false;
+        }
+        const QEvent::Type type = event->type();
+        const bool input = type == QEvent::MouseButtonPress || type == QEvent::KeyPress;
+        if (!over_) {
+            const bool buttonUp =
+                type == QEvent::MouseMove &&
+                !(static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton);
+            if (input || buttonUp || isLeftRelease(event)) {
+                over_ = true;
+                reported_ = window_->pos();
+                reportEnd();
+            }
+            return false;
+        }
+        if (input) {
+            finish();
+        } else if (watched == window_ && type == QEvent::Move && window_->pos() != reported_) {
+            reported_ = window_->pos();
+            reportEnd();
+        }
+        return false;
+    }
+
+private:
+    bool over_ = false;
+    QPoint reported_;
 };
 } // namespace
 
-void startWindowMove(QWidget* window) {
+void startWindowMove(QWidget* window, QPoint pressedAt, std::function<void()> ended) {
     // One drag at a time: a press that reaches a second handler must not leave a
     // helper behind that the release never ends.
     for (QObject* earlier :
-         window->findChildren<QObject*>(PointerMove::kName, Qt::FindDirectChildrenOnly))
-        static_cast<PointerMove*>(earlier)->end();
+         window->findChildren<QObject*>(kMoveName, Qt::FindDirectChildrenOnly))
+        static_cast<WindowMove*>(earlier)->finish();
     if (QWidget* grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
     QWindow* handle = window->windowHandle();
-    if (handle && handle->startSystemMove())
+    if (handle && handle->startSystemMove()) {
+        new SystemMove(window, std::move(ended));
         return;
-    new PointerMove(window);
+    }
+    new PointerMove(window, pressedAt, std::move(ended));
 }
 
 void giveKeyboardTo(QWidget* window) {

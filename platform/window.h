@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QPoint>
+#include <functional>
 
 class QWidget;
 
@@ -13,8 +15,12 @@ bool staysOnTop(const QWidget* window);
 
 // Hands the window to the window system's own interactive move, as a press on a
 // system caption bar does. Without a window manager that offers it, the window
-// follows the pointer until the left button is released.
-void startWindowMove(QWidget* window);
+// follows the pointer until the left button is released, and ends where the release
+// puts it, however late the motions before it arrive. `pressedAt` is the global
+// position of the press that starts the move, as its event gives it. `ended` runs
+// when the move is over and again when the window system places the window after it,
+// until the next press or key.
+void startWindowMove(QWidget* window, QPoint pressedAt, std::function<void()> ended = {});
 
 // Gives a shown window the keyboard: when it first appears, and when a box or dialog
 // that opened over it closes. A window manager would do so; without one nothing does,

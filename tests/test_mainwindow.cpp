@@ -363,12 +363,12 @@ TEST_F(MainWindow, OnlyTheLeftButtonOnTheTitleBarStartsAMove) {
     QWidget* title = control("lblTitle");
     QCursor::setPos(title->mapToGlobal(QPoint(2, 2)));
     QTest::mousePress(title, Qt::LeftButton, {}, QPoint(2, 2));
-    QMouseEvent move(QEvent::MouseMove, QPointF(22, 12), title->mapToGlobal(QPointF(22, 12)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    const QPointF to = title->mapToGlobal(QPointF(22, 12));
+    QMouseEvent move(QEvent::MouseMove, QPointF(22, 12), to, Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(title, &move);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(22, 12),
-                        title->mapToGlobal(QPointF(22, 12)), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), to, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(title, &release);
     EXPECT_EQ(frmMain->pos(), at + QPoint(20, 10));
     EXPECT_EQ(frmMain->size(), QSize(104, 171));

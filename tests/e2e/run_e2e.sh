@@ -734,7 +734,7 @@ xdotool key Escape
 poll 10 eval '! menu_window >/dev/null' || fail "Escape left the menu open"
 # "Price tape" is the last entry: Up from the top wraps round to it.
 right_click_display
-xdotool key Up Return
+xdotool key Up Up Return
 tape_shown() { tape_wid=$(visible_windows '^Price tape$' | head -n1) && [[ -n $tape_wid ]]; }
 poll 10 tape_shown || fail "\"Price tape\" showed no tape"
 tape_at() { [[ "$(geometry "$tape_wid")" == "$1" ]]; }
