@@ -190,11 +190,14 @@ const std::string kKeepPlace = "KeepPlace";
 const std::string kWindowLeft = "WindowLeft";
 const std::string kWindowTop = "WindowTop";
 
-// An option read for the kept place: a missing file or a value that is no whole number
-// is no place, and no message.
-std::optional<int32_t> quietOption(const std::string& name) {
+// An option of the kept place: absent, empty or no whole number, it is none, and no
+// message.
+std::optional<int32_t> placeOption(const StringList& options, const std::string& name) {
+    const std::string value = options.valueOf(name);
+    if (value.empty())
+        return std::nullopt;
     try {
-        return findOption(optionsPath(), name);
+        return textToInt(value);
     } catch (const Error&) {
         return std::nullopt;
     }
@@ -202,13 +205,18 @@ std::optional<int32_t> quietOption(const std::string& name) {
 } // namespace
 
 void TfrmMain::readPlace() {
-    keepPlace_ = quietOption(kKeepPlace) == 1;
+    keepPlace_ = false;
     keptPlace_.reset();
-    if (!keepPlace_)
-        return;
-    const std::optional<int32_t> left = quietOption(kWindowLeft);
-    const std::optional<int32_t> top = quietOption(kWindowTop);
-    if (!left || !top)
+    StringList options;
+    try {
+        options.loadLines(optionsPath());
+    } catch (const Error&) {
+        return; // the preferences' first read reports it
+    }
+    keepPlace_ = placeOption(options, kKeepPlace) == 1;
+    const std::optional<int32_t> left = placeOption(options, kWindowLeft);
+    const std::optional<int32_t> top = placeOption(options, kWindowTop);
+    if (!keepPlace_ || !left || !top)
         return;
     const QPoint place(*left, *top);
     // Seen on a screen when some of its title bar is: the user can take it there.

@@ -131,9 +131,8 @@ protected:
         const QEvent::Type type = event->type();
         const bool input = type == QEvent::MouseButtonPress || type == QEvent::KeyPress;
         if (!over_) {
-            const bool buttonUp =
-                type == QEvent::MouseMove &&
-                !(static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton);
+            const bool buttonUp = type == QEvent::MouseMove &&
+                                  !(static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton);
             if (input || buttonUp || isLeftRelease(event)) {
                 over_ = true;
                 reported_ = window_->pos();
@@ -159,8 +158,7 @@ private:
 void startWindowMove(QWidget* window, QPoint pressedAt, std::function<void()> ended) {
     // One drag at a time: a press that reaches a second handler must not leave a
     // helper behind that the release never ends.
-    for (QObject* earlier :
-         window->findChildren<QObject*>(kMoveName, Qt::FindDirectChildrenOnly))
+    for (QObject* earlier : window->findChildren<QObject*>(kMoveName, Qt::FindDirectChildrenOnly))
         static_cast<WindowMove*>(earlier)->finish();
     if (QWidget* grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();

@@ -367,8 +367,8 @@ TEST_F(MainWindow, OnlyTheLeftButtonOnTheTitleBarStartsAMove) {
     QMouseEvent move(QEvent::MouseMove, QPointF(22, 12), to, Qt::NoButton, Qt::LeftButton,
                      Qt::NoModifier);
     QApplication::sendEvent(title, &move);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), to, Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), to, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(title, &release);
     EXPECT_EQ(frmMain->pos(), at + QPoint(20, 10));
     EXPECT_EQ(frmMain->size(), QSize(104, 171));
@@ -399,6 +399,45 @@ TEST_F(MainWindow, ADragWithoutAWindowManagerEndsWithItsRelease) {
         QTest::mouseRelease(window, Qt::LeftButton, {}, grip);
         QTest::mouseMove(window, grip + QPoint(30, 30));
         EXPECT_EQ(frmMain->pos(), at + QPoint(20, 10)) << "the window let go at the release";
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    }
+}
+
+// On a busy machine the press is handled after the pointer has moved on, and motions
+// are merged or dropped: the press's and the release's own positions decide.
+TEST_F(MainWindow, ADragEndsWhereTheReleaseIsHoweverLateTheMotionsArrive) {
+    start("");
+    frmMain->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frmMain));
+    QWindow* window = frmMain->windowHandle();
+    const QPoint grip = control("lblTitle")->mapTo(frmMain, QPoint(3, 5));
+    struct Late {
+        const char* name;
+        QPoint pointerAtPress; // where the pointer is when the press is handled
+        std::vector<QPoint> motions;
+        QPoint release;
+    };
+    const Late rows[] = {
+        {"the pointer moved on before the press was handled",
+         {4, -3},
+         {{4, -3}, {40, -30}},
+         {40, -30}},
+        {"motions merged into one halfway", {0, 0}, {{5, 5}}, {20, 10}},
+        {"no motion at all before the release", {31, 7}, {}, {-25, 12}},
+    };
+    for (const Late& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QPoint from = frmMain->pos();
+        const QPoint pressed = frmMain->mapToGlobal(grip);
+        QCursor::setPos(pressed + row.pointerAtPress);
+        // The headless platform reports the pointer's new place as a motion of its own.
+        QCoreApplication::processEvents();
+        QTest::mousePress(window, Qt::LeftButton, {}, grip);
+        for (const QPoint& m : row.motions)
+            QTest::mouseMove(window, frmMain->mapFromGlobal(pressed + m));
+        QTest::mouseRelease(window, Qt::LeftButton, {},
+                            frmMain->mapFromGlobal(pressed + row.release));
+        EXPECT_EQ(frmMain->pos(), from + row.release);
         EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     }
 }

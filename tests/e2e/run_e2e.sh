@@ -732,7 +732,7 @@ read -r mx my _ _ < <(geometry "$menu")
 ((mx == x + 40 && my == y + 25)) || fail "the menu opened at $mx,$my, not at the pointer $((x + 40)),$((y + 25))"
 xdotool key Escape
 poll 10 eval '! menu_window >/dev/null' || fail "Escape left the menu open"
-# "Price tape" is the last entry: Up from the top wraps round to it.
+# "Price tape" is the last entry but one: Up from the top wraps round to the last.
 right_click_display
 xdotool key Up Up Return
 tape_shown() { tape_wid=$(visible_windows '^Price tape$' | head -n1) && [[ -n $tape_wid ]]; }
