@@ -11,6 +11,7 @@ program=(
     g++ cmake ninja-build
     qt6-base-dev libgl-dev          # Qt 6 Widgets and Test
     qt6-qpa-plugins                 # its platforms: xcb for a display, offscreen for the tests
+    libxcb1-dev                     # drags ask the X server and window manager; so does bench_startup
     fonts-wine fonts-dejavu-core    # free builds of the classic window faces, and a fallback
 )
 virtual_display=(
@@ -19,7 +20,6 @@ virtual_display=(
 everything=(
     "${program[@]}" "${virtual_display[@]}"
     pkg-config libgtest-dev libbenchmark-dev  # tests and benchmarks
-    libxcb1-dev                     # the start-up benchmark watches the X server itself
     clang libclang-rt-14-dev        # the fuzz targets: libFuzzer and the sanitizer runtimes
     xauth openbox xdotool xclip     # a window manager, synthetic input and the clipboard for the end-to-end tests
     dbus at-spi2-core python3-pyatspi  # the accessibility check: a session bus, AT-SPI and its bindings
