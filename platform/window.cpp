@@ -5,8 +5,10 @@
 #include <QPalette>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <optional>
 
 #if defined(QUILLON_HAVE_XCB) && QT_CONFIG(xcb)
 #define QUILLON_X11_MOVE 1
@@ -38,6 +40,82 @@ bool staysOnTop(const QWidget* window) {
 }
 
 namespace {
+#ifdef QUILLON_X11_MOVE
+namespace x11 {
+template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template <class T> Reply<T> reply(T* r) {
+    return Reply<T>(r, &std::free);
+}
+
+xcb_connection_t* connection() {
+    auto* x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x ? x->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    auto r = reply(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 1, uint16_t(std::strlen(name)), name), nullptr));
+    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// A property of 32-bit values; empty when it or the window is missing.
+std::vector<uint32_t> values(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
+                             xcb_atom_t type) {
+    xcb_generic_error_t* error = nullptr;
+    auto r = reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 4096), &error));
+    std::free(error);
+    if (!r || r->format != 32)
+        return {};
+    const auto* first = static_cast<const uint32_t*>(xcb_get_property_value(r.get()));
+    return {first, first + xcb_get_property_value_length(r.get()) / 4};
+}
+
+// Whether a running window manager moves windows on request: its check window must
+// still name itself, as the one that set the root's properties may have gone.
+bool managerMoves(xcb_connection_t* c, xcb_window_t root) {
+    const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
+    const std::vector<uint32_t> manager = values(c, root, check, XCB_ATOM_WINDOW);
+    if (manager.empty() || values(c, manager[0], check, XCB_ATOM_WINDOW) != manager)
+        return false;
+    const std::vector<uint32_t> supported =
+        values(c, root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
+    const xcb_atom_t moveResize = atom(c, "_NET_WM_MOVERESIZE");
+    return std::find(supported.begin(), supported.end(), moveResize) != supported.end();
+}
+
+// The X server's pixels of a point in the program's coordinates.
+QPoint nativePoint(const QWidget* window, QPoint global) {
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return global;
+    const QPoint origin = screen->geometry().topLeft();
+    return origin + (global - origin) * screen->devicePixelRatio();
+}
+
+std::optional<bool> leftButtonHeld(const QWidget* window) {
+    xcb_connection_t* c = connection();
+    if (!c)
+        return std::nullopt;
+    auto pointer = reply(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, xcb_window_t(window->winId())), nullptr));
+    if (!pointer)
+        return std::nullopt;
+    return (pointer->mask & XCB_BUTTON_MASK_1) != 0;
+}
+} // namespace x11
+#endif
+
+// Whether the left button is held now, where the window system can tell.
+std::optional<bool> leftButtonHeld(const QWidget* window) {
+#ifdef QUILLON_X11_MOVE
+    return x11::leftButtonHeld(window);
+#else
+    (void)window;
+    return std::nullopt;
+#endif
+}
+
 const QString kMoveName = QStringLiteral("windowMove");
 
 // One drag of a window: ends itself at the release, or when a new drag replaces it.
@@ -130,7 +208,21 @@ private:
 // so its next moves before the user's next press or key are reported too.
 class SystemMove : public WindowMove {
 public:
-    using WindowMove::WindowMove;
+    SystemMove(QWidget* window, std::function<void()> ended)
+        : WindowMove(window, std::move(ended)) {
+        // The release goes to the window manager, and not every platform hands the
+        // program an event for it: where the window system can tell, ask it.
+        if (leftButtonHeld(window)) {
+            auto* poll = new QTimer(this);
+            connect(poll, &QTimer::timeout, this, [this, poll] {
+                if (!window_ || leftButtonHeld(window_) == true)
+                    return;
+                poll->stop();
+                moveOver();
+            });
+            poll->start(20);
+        }
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -143,11 +235,8 @@ protected:
         if (!over_) {
             const bool buttonUp = type == QEvent::MouseMove &&
                                   !(static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton);
-            if (input || buttonUp || isLeftRelease(event)) {
-                over_ = true;
-                reported_ = window_->pos();
-                reportEnd();
-            }
+            if (input || buttonUp || isLeftRelease(event))
+                moveOver();
             return false;
         }
         if (input) {
@@ -160,65 +249,19 @@ protected:
     }
 
 private:
+    void moveOver() {
+        if (over_)
+            return;
+        over_ = true;
+        reported_ = window_->pos();
+        reportEnd();
+    }
+
     bool over_ = false;
     QPoint reported_;
 };
-} // namespace
 
 #ifdef QUILLON_X11_MOVE
-namespace x11 {
-template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-template <class T> Reply<T> reply(T* r) {
-    return Reply<T>(r, &std::free);
-}
-
-xcb_connection_t* connection() {
-    auto* x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x ? x->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    auto r = reply(xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 1, uint16_t(std::strlen(name)), name), nullptr));
-    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-// A property of 32-bit values; empty when it or the window is missing.
-std::vector<uint32_t> values(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
-                             xcb_atom_t type) {
-    xcb_generic_error_t* error = nullptr;
-    auto r = reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 4096), &error));
-    std::free(error);
-    if (!r || r->format != 32)
-        return {};
-    const auto* first = static_cast<const uint32_t*>(xcb_get_property_value(r.get()));
-    return {first, first + xcb_get_property_value_length(r.get()) / 4};
-}
-
-// Whether a running window manager moves windows on request: its check window must
-// still name itself, as the one that set the root's properties may have gone.
-bool managerMoves(xcb_connection_t* c, xcb_window_t root) {
-    const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
-    const std::vector<uint32_t> manager = values(c, root, check, XCB_ATOM_WINDOW);
-    if (manager.empty() || values(c, manager[0], check, XCB_ATOM_WINDOW) != manager)
-        return false;
-    const std::vector<uint32_t> supported =
-        values(c, root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
-    const xcb_atom_t moveResize = atom(c, "_NET_WM_MOVERESIZE");
-    return std::find(supported.begin(), supported.end(), moveResize) != supported.end();
-}
-
-// The X server's pixels of a point in the program's coordinates.
-QPoint nativePoint(const QWidget* window, QPoint global) {
-    const QScreen* screen = window->screen();
-    if (!screen)
-        return global;
-    const QPoint origin = screen->geometry().topLeft();
-    return origin + (global - origin) * screen->devicePixelRatio();
-}
-} // namespace x11
-
 // Asks the window manager to move the window from the press on. The move starts from
 // the press's own place: by the time the press is handled the pointer may be further
 // on, and the window would lag behind it by that much. A button that is up already
@@ -255,6 +298,7 @@ bool startSystemMove(QWidget* window, QPoint) {
     return window->windowHandle() && window->windowHandle()->startSystemMove();
 }
 #endif
+} // namespace
 
 void startWindowMove(QWidget* window, QPoint pressedAt, std::function<void()> ended) {
     // One drag at a time: a press that reaches a second handler must not leave a

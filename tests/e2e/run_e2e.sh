@@ -157,14 +157,45 @@ drag() {
     done
     if ((button == 1)); then
         # A wiggle at the end makes the window manager see the final place even when it
-        # took over the pointer late.
-        for i in $(seq 50); do
+        # took over the pointer late, however busy the machine.
+        for i in $(seq 600); do
             is_at "$((x0 + dx)) $((y0 + dy)) 104 171" && break
             xdotool mousemove $((px + dx + 1)) $((py + dy)) mousemove $((px + dx)) $((py + dy))
             sleep 0.1
         done
     fi
     xdotool mouseup "$button"
+}
+
+# late_drag GX GY DX DY: a left drag from that point of the window while the program is
+# stopped, as on a machine too busy to run it: the press, every motion and the release
+# all reach it at once, late. The window must end where the release was.
+late_drag() {
+    local x0 y0 px py i
+    read -r x0 y0 _ _ < <(geometry "$wid")
+    px=$((x0 + $1)) py=$((y0 + $2))
+    xdotool mousemove --sync "$px" "$py"
+    kill -STOP "$app_pid"
+    xdotool mousedown 1
+    for i in 1 2 3 4 5; do xdotool mousemove $((px + $3 * i / 5)) $((py + $4 * i / 5)); done
+    xdotool mouseup 1
+    kill -CONT "$app_pid"
+    expect_geometry "$((x0 + $3)) $((y0 + $4)) 104 171" "a drag whose events all came late"
+    # And it stays there: no move is left running with the button up.
+    xdotool mousemove_relative -- 25 25
+    sleep 0.3
+    is_at "$((x0 + $3)) $((y0 + $4)) 104 171" ||
+        fail "after a late drag the window followed the pointer with no button held"
+}
+
+# holds LINE: options.txt holds that line.
+holds() { grep -qx -- "$1"$'\r' "$dir/options.txt"; }
+# last_options: the options file's last lines, for messages.
+last_options() { tail -n 3 "$dir/options.txt" | tr -d '\r' | paste -sd ' '; }
+# holds_place X Y: the kept place in options.txt is X,Y.
+holds_place() { holds "WindowLeft=$1" && holds "WindowTop=$2"; }
+expect_place() {
+    poll 10 holds_place "$1" "$2" || fail "$3: options.txt ends '$(last_options)', not the place $1,$2"
 }
 
 pointer_to_desktop() { xdotool mousemove 5 5; }
@@ -829,6 +860,65 @@ wait_exit 10
 ((status == 0)) || fail "closing ended with status $status"
 diff <(echo "$before") <(contents) || fail "the program wrote to its working folder"
 
+# --- 8c. keep this place ------------------------------------------------------------
+step "keep this place: the display's menu"
+prepare keep
+launch_focused
+read -r x y _ _ < <(geometry "$wid")
+((x == (screen_w - 104) / 2 && y == (screen_h - 171) / 2)) || fail "the window opened at $x,$y"
+right_click_display
+# "Keep this place" is the last entry: Up from the top wraps round to it.
+xdotool key Up Return
+poll 10 holds KeepPlace=1 || fail "\"Keep this place\" did not write KeepPlace=1: '$(last_options)'"
+expect_place "$x" "$y" "\"Keep this place\""
+
+step "keep this place: drags write where they end"
+drag 1 -70 -60
+x1=$((x - 70)) y1=$((y - 60))
+expect_geometry "$x1 $y1 104 171" "a drag with the switch on"
+expect_place "$x1" "$y1" "a drag by the title text"
+late_drag 76 7 50 40 # by the button area
+x2=$((x1 + 50)) y2=$((y1 + 40))
+expect_place "$x2" "$y2" "a late drag by the button area"
+click 95 9
+wait_exit 10
+((status == 0)) || fail "closing ended with status $status"
+expect_place "$x2" "$y2" "closing"
+
+step "keep this place: the next start opens there, the tape beside it"
+launch_focused
+expect_geometry "$x2 $y2 104 171" "the start after a kept place"
+right_click_display
+xdotool key Up Up Return # "Price tape"
+poll 10 tape_shown || fail "\"Price tape\" showed no tape"
+expect_tape "$((x2 + 104)) $y2 180 171" "docking at the kept place"
+
+step "keep this place: switched off, drags write nothing"
+right_click_display
+xdotool key Up Return
+poll 10 holds KeepPlace=0 || fail "unchecking did not write KeepPlace=0: '$(last_options)'"
+before=$(contents)
+drag 1 40 30
+expect_geometry "$((x2 + 40)) $((y2 + 30)) 104 171" "a drag with the switch off"
+click 95 9
+wait_exit 10
+((status == 0)) || fail "closing ended with status $status"
+tape_wid=""
+diff <(echo "$before") <(contents) || fail "with the switch off the program wrote to its working folder"
+
+step "keep this place: a place off every screen opens centred, without a message"
+prepare keepoff
+printf 'KeepPlace=1\r\nWindowLeft=%d\r\nWindowTop=40\r\n' $((screen_w + 200)) >>"$dir/options.txt"
+before=$(contents)
+launch
+find_main
+expect_geometry "$(((screen_w - 104) / 2)) $(((screen_h - 171) / 2)) 104 171" "a place off every screen"
+[[ "$(visible_windows '^Quillon$' | wc -l)" == 1 ]] || fail "a box opened beside the main window"
+click 95 9
+wait_exit 10
+((status == 0)) || fail "closing ended with status $status"
+diff <(echo "$before") <(contents) || fail "starting and closing wrote to the working folder"
+
 # --- 9. no window manager -----------------------------------------------------------
 # Kiosk set-ups and some remote desktops run none: the window moves itself then.
 step "drag without a window manager"
@@ -866,8 +956,24 @@ drag_and_let_go() {
 drag_and_let_go 14 5 "the title text"
 drag_and_let_go 76 7 "the button area"
 drag_and_let_go 60 7 "the title bar"
+late_drag 14 5 -30 -20
 click 95 9
 wait_exit 10
 ((status == 0)) || fail "closing ended with status $status"
+
+step "keep this place without a window manager"
+prepare nowmkeep
+printf 'KeepPlace=1\r\nWindowLeft=100\r\nWindowTop=120\r\n' >>"$dir/options.txt"
+launch
+find_main
+expect_geometry "100 120 104 171" "the kept place without a window manager"
+drag_and_let_go 76 7 "the button area"
+expect_place 60 150 "a drag without a window manager"
+late_drag 60 7 50 40 # by the title bar
+expect_place 110 190 "a late drag without a window manager"
+click 95 9
+wait_exit 10
+((status == 0)) || fail "closing ended with status $status"
+expect_place 110 190 "closing"
 
 step "all passed"
