@@ -884,6 +884,32 @@ done
 click 95 9
 wait_exit 10
 ((status == 0)) || fail "closing ended with status $status"
+
+step "point locale, German keyboard: the keypad's comma is the decimal key, a typed comma none"
+prepare pointde options.txt readme.txt armour.txt shields.txt weapons.txt
+set_option Keys 1
+launch_focused LC_ALL=C
+reference 15
+click_key 5 55 # 1
+wait_change "$tmp/zero.rgb" "$tmp/pt-1.rgb" "after clicking 1"
+click_key 22 71 # the decimal key
+wait_change "$tmp/pt-1.rgb" "$tmp/pt-1p.rgb" "after clicking the decimal key"
+click_key 22 39 # 5
+wait_change "$tmp/pt-1p.rgb" "$tmp/pt-15.rgb" "after clicking 5"
+focus_on "$wid"
+xdotool key ctrl+c
+poll 10 clip_is "1.5" || fail "Ctrl+C put '$(timeout 5 xclip -o -selection clipboard)' there, not 1.5"
+xdotool key BackSpace
+expect_display "$tmp/zero.rgb" "Backspace did not bring back 0"
+xdotool key 1 KP_Separator 5
+expect_display "$tmp/pt-15.rgb" "1, the keypad's comma, 5 does not show 1.5"
+xdotool key BackSpace
+expect_display "$tmp/zero.rgb" "Backspace did not bring back 0"
+xdotool type "1,5"
+expect_display "$tmp/price-15.rgb" "a typed comma did something under a point locale"
+click 95 9
+wait_exit 10
+((status == 0)) || fail "closing ended with status $status"
 setxkbmap -layout us || fail "the US keyboard layout cannot be set back"
 
 # --- 8d. a list file that cannot be read, then a pick -----------------------------------
