@@ -26,7 +26,8 @@ int32_t findOption(const std::string& fileName, const std::string& optionName);
 void saveOption(const std::string& fileName, const std::string& optionName, int32_t value);
 
 // The options of options.txt, the rows of kOptions, as one value: read from the file in
-// one pass and written back in one save.
+// one pass and written back in one save. A value read holds every option; a value made
+// empty holds only those set, so its save leaves the file's other options alone.
 class Options {
 public:
     // Loads the file once; every option is taken from that one reading. Throws when the
