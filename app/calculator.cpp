@@ -22,10 +22,11 @@ void Calculator::digit(int d) {
     enter(text, text);
 }
 
-// Always ".": the separator governs only reading and results, so under a comma separator
-// a number typed with a point fails to read.
+// The user's separator, the one the display is read with, so a typed fraction reads back.
 void Calculator::decimal() {
-    enter("0.", ".");
+    const char separator[2] = {separator_, '\0'};
+    const char started[3] = {'0', separator_, '\0'};
+    enter(started, separator);
 }
 
 void Calculator::cancelEntry() {

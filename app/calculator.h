@@ -53,7 +53,7 @@ public:
     };
 
     // Digit and decimal keys: a display of exactly "0", or newEntry, is replaced ("d",
-    // "0."); any other display is extended ("d", ".").
+    // "0" and the separator); any other display is extended ("d", the separator).
     void digit(int d);
     void decimal();
     // CE: display "0", nothing else changes.

@@ -197,13 +197,10 @@ void ItemBox::changeEvent(QEvent* event) {
 }
 
 void ItemBox::wheelEvent(QWheelEvent* event) {
-    // hasFocus() holds only in the active window. Without the focus the notch goes on to
-    // the parents, which ignore it.
-    if (!hasFocus()) {
-        event->ignore();
-        return;
-    }
-    QComboBox::wheelEvent(event);
+    // The closed box never chooses by the wheel, focused or not: a notch would change the
+    // line shown without a price, or price what the pointer merely rested on. The notch
+    // goes on to the parents, which ignore it; the open list scrolls by itself.
+    event->ignore();
 }
 
 } // namespace quillon

@@ -10,8 +10,7 @@ class ItemModel;
 
 // The item drop-down. Its open list is as wide as its widest line, so that no line is
 // shortened, and opens one blank row tall when there are no entries. The closed box
-// takes the wheel only while it has the keyboard focus: a pointer resting on it, maybe
-// while another program is active, must not choose an item.
+// ignores the wheel: only a click or a key chooses, and every choice prices.
 class ItemBox : public QComboBox {
     Q_OBJECT
 public:

@@ -2,37 +2,47 @@
 
 #include "platform/displaytext.h"
 
-#include <utility>
-
 namespace quillon {
 
-ItemModel::ItemModel(StringList& lines, QObject* parent)
-    : QAbstractListModel(parent), lines_(lines) {}
+ItemModel::ItemModel(ItemSession& session, QObject* parent)
+    : QAbstractListModel(parent), session_(session) {
+    session_.setObserver(this);
+}
+
+ItemModel::~ItemModel() {
+    session_.setObserver(nullptr);
+}
 
 int ItemModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid())
         return 0;
-    return lines_.lineCount() == 0 && blankRow_ ? 1 : lines_.lineCount();
+    return lines().lineCount() == 0 && blankRow_ ? 1 : lines().lineCount();
 }
 
 Qt::ItemFlags ItemModel::flags(const QModelIndex& index) const {
-    if (index.isValid() && index.row() >= lines_.lineCount())
+    if (index.isValid() && index.row() >= lines().lineCount())
         return Qt::NoItemFlags;
     return QAbstractListModel::flags(index);
 }
 
 QVariant ItemModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= lines_.lineCount() ||
+    if (!index.isValid() || index.row() >= lines().lineCount() ||
         (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    return displayText(lines_.lineAt(index.row()));
+    return displayText(lines().lineAt(index.row()));
 }
 
-void ItemModel::replaceLines(StringList& replacement) {
+void ItemModel::beginReplace() {
     beginResetModel();
-    std::swap(lines_, replacement);
     blankRow_ = false;
+}
+
+void ItemModel::endReplace() {
     endResetModel();
+}
+
+void ItemModel::rewritten(int32_t first, int32_t last) {
+    emit dataChanged(index(first), index(last), {Qt::DisplayRole});
 }
 
 void ItemModel::setBlankRow(bool on) {

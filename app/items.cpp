@@ -3,6 +3,8 @@
 #include "settings/convert.h"
 #include "settings/options.h"
 
+#include <utility>
+
 namespace quillon {
 
 const std::string& itemListPath(ItemKind kind) {
@@ -36,7 +38,7 @@ int32_t wrappedProduct(int32_t count, int32_t ingotValue) {
 }
 
 int32_t ingotCount(const StringList& items, int32_t index) {
-    return textToInt(items.valueOf(items.nameAt(index)));
+    return textToInt(items.valueAt(index));
 }
 
 int32_t itemPrice(const StringList& items, int32_t index, int32_t ingotValue) {
@@ -54,6 +56,36 @@ int32_t Pricer::pick(const StringList& items, int32_t index, std::optional<Quali
     if (listener_)
         listener_->priced(item);
     return item.price;
+}
+
+void ItemSession::load(ItemKind kind) {
+    StringList loaded;
+    loaded.loadLines(itemListPath(kind)); // a failure here leaves everything as it was
+    if (observer_)
+        observer_->beginReplace();
+    std::swap(lines_, loaded);
+    kind_ = kind;
+    reversed_ = false;
+    if (observer_)
+        observer_->endReplace();
+}
+
+void ItemSession::reverse() {
+    reverseBelowHeading(lines_);
+    reversed_ = !reversed_;
+    if (observer_ && lines_.lineCount() > 1)
+        observer_->rewritten(1, lines_.lineCount() - 1);
+}
+
+int32_t ItemSession::ingotValue(std::optional<Quality> quality) const {
+    if (!quality || !kind_)
+        return 0;
+    // Read afresh on every pick, so an edited value counts from the next one.
+    return findOption(optionsPath(), ingotOptionName(*kind_, *quality));
+}
+
+int32_t ItemSession::price(int32_t index, std::optional<Quality> quality, int32_t ingotValue) {
+    return pricer_.pick(lines_, index, quality, ingotValue);
 }
 
 const char* qualityCaption(Quality quality) {

@@ -27,8 +27,8 @@ void reverseBelowHeading(StringList& items);
 // Ingot count times ingot value, keeping the low 32 bits of the product.
 int32_t wrappedProduct(int32_t count, int32_t ingotValue);
 
-// The ingots of entry `index`: the number of the first entry with the same description
-// (ignoring case). Throws when that number is not an integer.
+// The ingots of entry `index`: its own number, the text after its first "=" (empty for a
+// line without one). Throws when that number is not an integer.
 int32_t ingotCount(const StringList& items, int32_t index);
 
 // The price of entry `index`: its ingot count times the ingot value.
@@ -60,6 +60,50 @@ public:
 
 private:
     PriceListener* listener_ = nullptr;
+};
+
+// Told of every change to a session's lines, before and after it, as an item view's
+// model must be.
+class ItemListObserver {
+public:
+    virtual ~ItemListObserver() = default;
+    virtual void beginReplace() = 0;
+    virtual void endReplace() = 0;
+    // Lines first..last were rewritten in place.
+    virtual void rewritten(int32_t first, int32_t last) = 0;
+};
+
+// The item list on display together with the kind it was loaded for and whether it has
+// been reversed since. A pick is priced with this list's own kind, so the list and its
+// kind never part: a load that fails changes nothing here.
+class ItemSession {
+public:
+    const StringList& lines() const { return lines_; }
+    // None until a load has succeeded.
+    std::optional<ItemKind> kind() const { return kind_; }
+    bool reversed() const { return reversed_; }
+    // One observer and one listener at most; null for none.
+    void setObserver(ItemListObserver* observer) { observer_ = observer; }
+    void setListener(PriceListener* listener) { pricer_.setListener(listener); }
+
+    // Replaces the lines by the kind's list file, in file order. Throws when the file
+    // cannot be read, and then the lines, the kind and the order stay as they were.
+    void load(ItemKind kind);
+    // Reverses the lines below the heading line.
+    void reverse();
+    // The value of one ingot of this list's kind at `quality`, read afresh from the
+    // options file; 0, with nothing read, without a quality or a loaded list.
+    int32_t ingotValue(std::optional<Quality> quality) const;
+    // Prices line `index` from its own number and reports the pick. Throws when that
+    // number is not an integer.
+    int32_t price(int32_t index, std::optional<Quality> quality, int32_t ingotValue);
+
+private:
+    StringList lines_;
+    std::optional<ItemKind> kind_;
+    bool reversed_ = false;
+    ItemListObserver* observer_ = nullptr;
+    Pricer pricer_;
 };
 
 // "HQ", "MQ" or "LQ", the captions of the quality buttons.

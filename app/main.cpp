@@ -31,6 +31,11 @@ bool isOn(int32_t option) {
     return option == 1;
 }
 
+bool isKeypadDecimal(const QKeyEvent& key) {
+    return (key.modifiers() & Qt::KeypadModifier) &&
+           (key.key() == Qt::Key_Period || key.key() == Qt::Key_Comma) && !key.text().isEmpty();
+}
+
 // An open list takes the keys while it is open; it is a window of its own, a popup of
 // the control that opened it.
 bool belongsTo(const QWidget* window, const QWidget* main) {
@@ -51,7 +56,10 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
     guarded(this, [this] { FormCreate(this); });
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+    // The drop-down's model shows the session's lines, so it goes first.
+    delete cbItems;
+}
 
 void TfrmMain::bindClick(SpeedButton* button, void (TfrmMain::*handler)(QObject*)) {
     connect(button, &QAbstractButton::clicked, this,
@@ -105,12 +113,13 @@ void TfrmMain::bindHandlers() {
 }
 
 void TfrmMain::FormCreate(QObject*) {
-    const std::string& options = optionsPath();
-    pressQuality(findOption(options, option::DefaultQuality.name));
-    setHints(isOn(findOption(options, option::Hints.name)));
-    setStayOnTop(isOn(findOption(options, option::Ontop.name)));
-    keysEnabled = isOn(findOption(options, option::Keys.name));
-    difficultFirst = isOn(findOption(options, option::ReverseList.name));
+    // One reading; an unreadable value stops the steps at its own place.
+    const Options options = Options::read(optionsPath());
+    pressQuality(options.get(option::DefaultQuality));
+    setHints(isOn(options.get(option::Hints)));
+    setStayOnTop(isOn(options.get(option::Ontop)));
+    keysEnabled = isOn(options.get(option::Keys));
+    difficultFirst = isOn(options.get(option::ReverseList));
     QPalette pal = lblTitle->palette();
     pal.setColor(QPalette::WindowText, captionTextColor());
     lblTitle->setPalette(pal);
@@ -345,6 +354,9 @@ void TfrmMain::FormKeyDown(QObject*, int key) {
 void TfrmMain::FormKeyPress(QObject*, char key) {
     if (!keysEnabled)
         return;
+    // The user's own separator is the decimal key as well; "." always is.
+    if (key == calc_.separator())
+        return btnDecimalClick(btnDecimal);
     switch (key) {
     case '0':
         return btn0Click(btn0);
@@ -399,7 +411,11 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     }
     if (!guarded(this, [&] { FormKeyDown(this, key->key()); }))
         return true;
-    const QByteArray typed = key->text().toLatin1();
+    QByteArray typed = key->text().toLatin1();
+    // The keypad's decimal key is the decimal key, whichever of "." and "," the layout
+    // gives it.
+    if (isKeypadDecimal(*key))
+        typed = QByteArrayLiteral(".");
     if (typed.size() == 1 && !guarded(this, [&] { FormKeyPress(this, typed[0]); }))
         return true;
     return false;
@@ -416,26 +432,34 @@ void TfrmMain::changeEvent(QEvent* event) {
 }
 
 void TfrmMain::loadItems(ItemKind kind, bool reverse) {
-    StringList lines;
-    lines.loadLines(itemListPath(kind)); // a failure here leaves the old list as it was
+    struct ShowKind {
+        TfrmMain* window;
+        ~ShowKind() { window->showListKind(); }
+    } showKind{this};
     // One repaint at the end: no half-replaced or unreversed list is ever shown.
     cbItems->setUpdatesEnabled(false);
     struct Resume {
         QWidget* box;
         ~Resume() { box->setUpdatesEnabled(true); }
     } resume{cbItems};
-    itemModel_->replaceLines(lines);
+    session_.load(kind); // a failure here leaves the old list as it was
     selectHeading();
     if (reverse)
         reverseItems();
 }
 
+void TfrmMain::showListKind() {
+    SpeedButton* const kinds[] = {btnArmour, btnShield, btnWeapon};
+    if (const auto kind = session_.kind())
+        kinds[static_cast<int>(*kind)]->setChecked(true);
+}
+
 void TfrmMain::selectHeading() {
-    cbItems->setCurrentIndex(items_.lineCount() > 0 ? 0 : -1);
+    cbItems->setCurrentIndex(session_.lines().lineCount() > 0 ? 0 : -1);
 }
 
 void TfrmMain::reverseItems() {
-    itemModel_->editRows(1, items_.lineCount() - 1, reverseBelowHeading);
+    session_.reverse();
 }
 
 void TfrmMain::btnArmourClick(QObject*) {
@@ -454,27 +478,15 @@ void TfrmMain::cbItemsClick(QObject*) {
     const int32_t index = cbItems->currentIndex();
     if (index <= 0)
         return;
-    int32_t ingotValue = 0;
+    std::optional<Quality> quality;
     const SpeedButton* const qualities[] = {btnHQ, btnMQ, btnLQ};
-    const SpeedButton* const kinds[] = {btnArmour, btnShield, btnWeapon};
-    const auto firstDown = [](const auto& buttons) {
-        for (int i = 0; i < 3; ++i)
-            if (buttons[i]->isChecked())
-                return i;
-        return -1;
-    };
-    const int quality = firstDown(qualities);
-    const int kind = quality < 0 ? -1 : firstDown(kinds);
-    if (kind >= 0) {
-        // Read afresh on every pick, so an edited value counts from the next one.
-        ingotValue = findOption(optionsPath(), ingotOptionName(static_cast<ItemKind>(kind),
-                                                               static_cast<Quality>(quality)));
-    }
+    for (int i = 0; i < 3 && !quality; ++i)
+        if (qualities[i]->isChecked())
+            quality = static_cast<Quality>(i);
+    // The list's own kind, which its button shows.
+    const int32_t ingotValue = session_.ingotValue(quality);
     pnlDisplay->setFocus();
-    std::optional<Quality> picked;
-    if (quality >= 0)
-        picked = static_cast<Quality>(quality);
-    const int32_t price = pricer_.pick(items_, index, picked, ingotValue);
+    const int32_t price = session_.price(index, quality, ingotValue);
     calculate([&] { calc_.setDisplay(intToText(price)); });
 }
 

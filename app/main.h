@@ -3,7 +3,6 @@
 #include "app/calculator.h"
 #include "app/itembox.h"
 #include "app/items.h"
-#include "settings/stringlist.h"
 
 #include <QButtonGroup>
 #include <QLabel>
@@ -94,7 +93,9 @@ public:
     // Reverses the drop-down's entries below the heading line.
     void reverseItems();
     // The drop-down's entries, exactly as read from the list file.
-    const StringList& items() const { return items_; }
+    const StringList& items() const { return session_.lines(); }
+    // The list shown with the kind it was loaded for; it prices the picks.
+    ItemSession& itemSession() { return session_; }
 
     // Calculator keys.
     void btn0Click(QObject* sender);
@@ -125,8 +126,6 @@ public:
     // The calculator state and its display text.
     const Calculator& calculator() const { return calc_; }
     Calculator& calculator() { return calc_; }
-    // Prices the picks of cbItems.
-    Pricer& pricer() { return pricer_; }
 
     // Window-wide switches the options dialog also sets.
     void setHints(bool on);
@@ -172,6 +171,7 @@ private:
     template <class F> void calculate(F&& step);
     void readSeparator();
     // Replaces the drop-down's entries by the kind's list file and selects the heading.
+    // After a failure the kind button of the list still shown is the one down.
     void loadItems(ItemKind kind, bool reverse);
     void selectHeading();
     // The stored place, when the switch is on and the title bar would show there on
@@ -182,10 +182,11 @@ private:
     // A drag has ended: the place is stored while the switch is on.
     void dragEnded();
     void storePlace();
+    // Puts down the kind button of the list shown.
+    void showListKind();
 
     Calculator calc_;
-    Pricer pricer_;
-    StringList items_;
+    ItemSession session_;
     ItemModel* itemModel_ = nullptr;
     std::function<void()> openOptions_;
     bool shownOnce_ = false;

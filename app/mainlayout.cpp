@@ -206,7 +206,7 @@ void TfrmMain::buildControls() {
     // The drop-down takes its font from the panel: set on the box itself it would make
     // the box's list at once.
     cbItems = makeControl<ItemBox>(pnlSmith, "cbItems", {4, 24, 90, 19});
-    itemModel_ = new ItemModel(items_, cbItems);
+    itemModel_ = new ItemModel(session_, cbItems);
     cbItems->setItemModel(itemModel_);
     cbItems->setMaxVisibleItems(12);
     cbItems->setFocusPolicy(Qt::StrongFocus);

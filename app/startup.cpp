@@ -34,7 +34,7 @@ void createForms() {
     TfrmMain* main = frmMain;
     TfrmTape* tape = frmTape;
     main->calculator().setListener(&tape->tape());
-    main->pricer().setListener(&tape->tape());
+    main->itemSession().setListener(&tape->tape());
     tape->dockTo(main);
     new DisplayMenu(main, tape);
     // OK's preferences reach the main window through these; the dialog knows no window.

@@ -1,7 +1,11 @@
 #include "settings/options.h"
 
+#include "core/error.h"
 #include "settings/convert.h"
 #include "settings/stringlist.h"
+
+#include <stdexcept>
+#include <string_view>
 
 namespace quillon {
 
@@ -35,6 +39,56 @@ void saveOption(const std::string& fileName, const std::string& optionName, int3
     options.loadLines(fileName);
     options.storeValue(optionName, intToText(value));
     options.saveLines(fileName);
+}
+
+std::size_t Options::indexOf(const Option& option) {
+    for (std::size_t i = 0; i < std::size(kOptions); ++i)
+        if (std::string_view(kOptions[i].name) == option.name)
+            return i;
+    throw std::invalid_argument(std::string("no such option: ") + option.name);
+}
+
+Options Options::read(const std::string& fileName) {
+    StringList file;
+    file.loadLines(fileName);
+    Options options;
+    for (std::size_t i = 0; i < std::size(kOptions); ++i) {
+        Slot& slot = options.slots_[i];
+        slot.held = true;
+        const std::string text = file.valueOf(kOptions[i].name);
+        try {
+            slot.value = text.empty() ? 0 : textToInt(text);
+        } catch (const InvalidInteger& bad) {
+            slot.bad = bad;
+        }
+    }
+    return options;
+}
+
+int32_t Options::get(const Option& option) const {
+    const Slot& slot = slots_[indexOf(option)];
+    if (slot.bad)
+        throw *slot.bad;
+    return slot.value;
+}
+
+void Options::set(const Option& option, int32_t value) {
+    Slot& slot = slots_[indexOf(option)];
+    slot.held = true;
+    slot.value = value;
+    slot.bad.reset();
+}
+
+void Options::save(const std::string& fileName) const {
+    StringList file;
+    file.loadLines(fileName);
+    for (std::size_t i = 0; i < std::size(kOptions); ++i) {
+        const Slot& slot = slots_[i];
+        // A stored text that is no integer stays as it was.
+        if (slot.held && !slot.bad)
+            file.storeValue(kOptions[i].name, intToText(slot.value));
+    }
+    file.saveLines(fileName);
 }
 
 } // namespace quillon

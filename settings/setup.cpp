@@ -310,51 +310,63 @@ void TfrmSetup::setQualityIndex(int index) {
 }
 
 void TfrmSetup::FormShow(QObject*) {
-    const std::string& options = optionsPath();
+    const Options options = Options::read(optionsPath());
     // A bad value is reported once every other key is read: stopping at it would leave
     // the controls after it as they were, and OK would write those over the file.
     std::optional<InvalidInteger> firstBad;
-    const auto read = [&](const char* key, const auto& show) {
+    const auto read = [&](const Option& option, const auto& show) {
         try {
-            show(findOption(options, key));
+            show(options.get(option));
         } catch (const InvalidInteger& bad) {
             if (!firstBad)
                 firstBad = bad;
         }
     };
     for (const IngotField& f : kIngotFields)
-        read(f.option.name, [&](int32_t value) { (this->*f.field)->setText(text(value)); });
-    read(option::DefaultQuality.name,
-         [&](int32_t value) { setQualityIndex(std::clamp(value, -1, 2)); });
+        read(f.option, [&](int32_t value) { (this->*f.field)->setText(text(value)); });
+    read(option::DefaultQuality, [&](int32_t value) { setQualityIndex(std::clamp(value, -1, 2)); });
     for (const Switch& s : kSwitches)
-        read(s.option.name, [&](int32_t value) { (this->*s.box)->setChecked(value == 1); });
+        read(s.option, [&](int32_t value) { (this->*s.box)->setChecked(value == 1); });
     if (firstBad)
         throw *firstBad;
 }
 
 void TfrmSetup::btnOkClick(QObject*) {
-    const std::string& options = optionsPath();
+    // Every field is read before anything is applied or written: a refused one shows
+    // its message with the focus on it, and nothing changes.
+    Options chosen;
+    for (const IngotField& f : kIngotFields) {
+        TNumEdit* field = this->*f.field;
+        try {
+            chosen.set(f.option, textToInt(field->text().toStdString()));
+        } catch (const InvalidInteger&) {
+            PageControl1->setCurrentWidget(Ingots);
+            field->setFocus(Qt::OtherFocusReason);
+            throw;
+        }
+    }
+    const int quality = qualityIndex();
+    const bool hints = cbHints->isChecked();
+    const bool onTop = cbOnTop->isChecked();
+    const bool keys = cbKeyIn->isChecked();
+    const bool difficult = cbDifficultFirst->isChecked();
+    chosen.set(option::DefaultQuality, quality);
+    chosen.set(option::Hints, hints);
+    chosen.set(option::Ontop, onTop);
+    chosen.set(option::Keys, keys);
+    chosen.set(option::ReverseList, difficult);
+    // The one step that can fail comes first, so a file that cannot be written leaves
+    // the main window as it was too.
+    chosen.save(optionsPath());
     const auto apply = [](const auto& hook, auto value) {
         if (hook)
             hook(value);
     };
-    const int quality = qualityIndex();
     apply(hooks_.quality, quality);
-    saveOption(options, option::DefaultQuality.name, quality);
-    const bool hints = cbHints->isChecked();
     apply(hooks_.hints, hints);
-    saveOption(options, option::Hints.name, hints);
-    const bool onTop = cbOnTop->isChecked();
     apply(hooks_.stayOnTop, onTop);
-    saveOption(options, option::Ontop.name, onTop);
-    const bool keys = cbKeyIn->isChecked();
     apply(hooks_.keys, keys);
-    saveOption(options, option::Keys.name, keys);
-    const bool difficult = cbDifficultFirst->isChecked();
     apply(hooks_.difficultFirst, difficult);
-    saveOption(options, option::ReverseList.name, difficult);
-    for (const IngotField& f : kIngotFields)
-        saveOption(options, f.option.name, textToInt((this->*f.field)->text().toStdString()));
     accept();
 }
 
@@ -420,6 +432,16 @@ void TfrmSetup::keyPressEvent(QKeyEvent* event) {
     // No button answers Escape.
     if (event->key() == Qt::Key_Escape) {
         event->ignore();
+        return;
+    }
+    // Ctrl+Tab and Ctrl+Shift+Tab turn the pages from wherever the focus is; inside the
+    // page control it turns them itself.
+    const bool ctrl = (event->modifiers() & ~Qt::ShiftModifier) == Qt::ControlModifier;
+    if (ctrl && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
+        const bool back = event->key() == Qt::Key_Backtab || event->modifiers() & Qt::ShiftModifier;
+        const int count = PageControl1->count();
+        PageControl1->setCurrentIndex((PageControl1->currentIndex() + (back ? count - 1 : 1)) %
+                                      count);
         return;
     }
     QDialog::keyPressEvent(event);

@@ -23,7 +23,7 @@ class TAutoFile;
 class UpDown;
 class URLLabel;
 
-// What OK applies at once, in this order, before each is written: the quality button
+// What OK applies at once, in this order, once the file is written: the quality button
 // to press (0 high, 1 medium, 2 low, -1 none), the hint display, stay-on-top, keyboard
 // input, and difficult items first. Set by whoever owns the window they change.
 struct PreferenceHooks {

@@ -93,6 +93,12 @@ std::string StringList::nameAt(int32_t index) const {
     return equals == std::string::npos ? std::string() : line.substr(0, equals);
 }
 
+std::string StringList::valueAt(int32_t index) const {
+    const std::string& line = lineAt(index);
+    const size_t equals = line.find('=');
+    return equals == std::string::npos ? std::string() : line.substr(equals + 1);
+}
+
 int32_t StringList::findName(const std::string& name) const {
     for (size_t i = 0; i < lines_.size(); ++i) {
         const std::string_view line = lines_[i];

@@ -28,6 +28,8 @@ public:
 
     // Text before the first "=", or empty when the line has none.
     std::string nameAt(int32_t index) const;
+    // Text after the first "=" of that line, or empty when the line has none.
+    std::string valueAt(int32_t index) const;
     // First line whose name equals `name`, ASCII letters compared without case; -1 when
     // none does. Lines without "=" never match.
     int32_t findName(const std::string& name) const;

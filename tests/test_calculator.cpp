@@ -127,8 +127,13 @@ TEST(Calculator, KeySequences) {
         {"1 . 2 . 3 + CE 4 =", "4", {"'1.2.3'" + kNotFloat}},
         {k1E20 + "* " + k1E20 + "=", "1E40", {"Floating point overflow"}},
         {k1E20 + "* " + k1E20 + "= C 2 =", "2", {"Floating point overflow"}},
-        // a comma separator: the decimal key's point no longer reads, results still do
-        {"1 . 5 +", "1.5", {"'1.5'" + kNotFloat}, ','},
+        // a comma separator: the decimal key writes it, so typed fractions read back
+        {".", "0,", {}, ','},
+        {"1 . 5", "1,5", {}, ','},
+        {"1 . 5 + 1 =", "3", {}, ','},
+        {"2 . 5 + 2 . 5 =", "5", {}, ','},
+        {"0 . 5 =", "0,5", {}, ','},
+        {"1 . 2 . 3 +", "1,2,3", {"'1,2,3'" + kNotFloat}, ','},
         {"1 2 3 4 5 6 7 8 + 1 =", "1,234568E7", {}, ','},
         {"1 2 3 4 5 6 7 8 + 0 = - 1 2 3 4 5 6 7 8 =", "2", {}, ','},
     };

@@ -157,6 +157,22 @@ TEST_F(CalculatorWindow, TypedCharactersAndEnterWorkTheCalculator) {
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
+// With "." as the user's separator a typed "," stays no key, but the keypad's decimal key
+// is the decimal key whichever character the layout gives it.
+TEST_F(CalculatorWindow, KeypadDecimalKeyIsTheDecimalKeyOnEveryLayout) {
+    ASSERT_EQ(frmMain->calculator().separator(), '.');
+    typeText("1,");
+    type(Qt::Key_Comma, ",", Qt::KeypadModifier);
+    typeText("5");
+    EXPECT_EQ(display()->text(), "1.5");
+    typeText("+");
+    type(Qt::Key_Period, ".", Qt::KeypadModifier);
+    typeText("5");
+    type(Qt::Key_Enter, "\r", Qt::KeypadModifier);
+    EXPECT_EQ(display()->text(), "2");
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
 TEST_F(CalculatorWindow, KeysDoNothingWhileKeyboardInputIsOff) {
     start("Keys=0\r\n");
     typeText("7+");

@@ -5,11 +5,13 @@
 #include "tests/support/modal.h"
 #include "tests/support/workdir.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace quillon;
@@ -25,23 +27,72 @@ QString shown() {
     return frmMain->findChild<QLabel*>(QStringLiteral("lblBox"))->text();
 }
 
-TEST(CommaSeparator, TypedPointFailsAndScientificResultsCarryACommaAndReadBack) {
+// Replays `keys` on the focused window, one item each: "kp," and "kp." are the keypad's
+// decimal key sending that character, "\r" is Enter, anything else is typed as it is.
+void type(const QStringList& keys) {
+    for (const QString& key : keys) {
+        if (key.startsWith("kp"))
+            ASSERT_TRUE(test::pressKey(key.endsWith(',') ? Qt::Key_Comma : Qt::Key_Period,
+                                       Qt::KeypadModifier));
+        else
+            ASSERT_TRUE(test::typeKeys(key.toLatin1().constData()));
+    }
+}
+
+void paste(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+    frmMain->findChild<QAction*>(QStringLiteral("actPaste"))->trigger();
+}
+
+struct EntryRow {
+    const char* name;
+    std::function<void()> enter; // enters one and a half
+};
+
+// Every way of entering a fraction writes the user's separator, and the number reads.
+TEST(CommaSeparator, FractionsEnteredAnyWayCarryTheCommaAndAddUp) {
     ASSERT_EQ(QLocale::system().decimalPoint(), ",") << "run this test with LC_ALL=de_DE.UTF-8";
     test::WorkDir dir({"armour.txt", "readme.txt"});
     dir.write("options.txt", "Keys=1\r\n");
     test::ModalCloser boxes;
     createForms();
     frmMain->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
 
-    click("btn1 btnDecimal btn5 btnAdd");
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "'1.5' is not a valid floating point value.");
+    const EntryRow rows[] = {
+        {"the decimal key clicked", [] { click("btn1 btnDecimal btn5"); }},
+        {"a typed comma", [] { type({"1,5"}); }},
+        {"a typed point", [] { type({"1.5"}); }},
+        {"the keypad's key sending a comma",
+         [] {
+             type({"1", "kp,", "5"});
+         }},
+        {"the keypad's key sending a point",
+         [] {
+             type({"1", "kp.", "5"});
+         }},
+        {"pasted with a comma", [] { paste(QStringLiteral("1,5")); }},
+        {"pasted with a point", [] { paste(QStringLiteral("1.5")); }},
+    };
+    for (const EntryRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        click("btnCancel");
+        row.enter();
+        EXPECT_EQ(shown(), "1,5");
+        ASSERT_TRUE(test::pressKey(Qt::Key_C, Qt::ControlModifier));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "1,5");
+        type({"+1\r"});
+        EXPECT_EQ(shown(), "3") << "1,5 + 1 rounds to 3";
+    }
+    click("btnCancel btnDecimal");
+    EXPECT_EQ(shown(), "0,");
+    EXPECT_TRUE(boxes.boxes().empty());
 
     click("btnCancel btn1 btn2 btn3 btn4 btn5 btn6 btn7 btn8 btnAdd btn1 btnEquals");
     EXPECT_EQ(shown(), "1,234568E7");
     click("btnMultiply btn2 btnEquals");
     EXPECT_EQ(shown(), "2,469136E7");
-    EXPECT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_TRUE(boxes.boxes().empty());
     destroyForms();
 }
 

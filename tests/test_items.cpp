@@ -3,8 +3,10 @@
 #include "app/items.h"
 #include "app/main.h"
 #include "app/startup.h"
+#include "app/tapewindow.h"
 #include "core/error.h"
 #include "platform/speedbutton.h"
+#include "tests/support/errorof.h"
 #include "tests/support/forms.h"
 #include "tests/support/keys.h"
 #include "tests/support/lists.h"
@@ -15,6 +17,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QScreen>
@@ -101,16 +104,64 @@ TEST(ItemRules, PriceIsAWrappingThirtyTwoBitProduct) {
             << row.count << " x " << row.value;
 }
 
-TEST(ItemRules, ItemNumberComesFromTheFirstEntryOfTheSameDescription) {
-    const StringList items =
-        listOf({"Heading", "Sword=3", "Axe=", "sWoRd=7", "no equals", "=4", "Bad=1x", "Hex=$10"});
-    EXPECT_EQ(itemPrice(items, 1, 10), 30);
-    EXPECT_EQ(itemPrice(items, 3, 10), 30);
-    EXPECT_EQ(itemPrice(items, 4, 10), 40) << "a line without = takes the first =number entry";
-    EXPECT_EQ(itemPrice(items, 7, 2), 32);
-    EXPECT_THROW(itemPrice(items, 2, 10), Error);
-    EXPECT_THROW(itemPrice(items, 6, 10), Error);
-    EXPECT_THROW(itemPrice(listOf({"H", "no equals"}), 1, 10), Error);
+TEST(ItemRules, EachLinePricesFromItsOwnNumber) {
+    const StringList items = listOf({"Heading", "Helm=5", "helm=8", "Helm=9", "Axe=", "no equals",
+                                     "=4", "Bad=1x", "Hex=$10", "A=b=3"});
+    EXPECT_EQ(itemPrice(items, 1, 10), 50);
+    EXPECT_EQ(itemPrice(items, 2, 10), 80) << "a repeated description keeps its own number";
+    EXPECT_EQ(itemPrice(items, 3, 10), 90);
+    EXPECT_EQ(itemPrice(items, 6, 10), 40);
+    EXPECT_EQ(itemPrice(items, 8, 2), 32);
+    EXPECT_EQ(test::errorOf([&] { itemPrice(items, 4, 10); }), "'' is not a valid integer value");
+    EXPECT_EQ(test::errorOf([&] { itemPrice(items, 5, 10); }), "'' is not a valid integer value")
+        << "a line without = has an empty number, whatever line begins with =";
+    EXPECT_EQ(test::errorOf([&] { itemPrice(items, 7, 10); }), "'1x' is not a valid integer value");
+    EXPECT_EQ(test::errorOf([&] { itemPrice(items, 9, 10); }),
+              "'b=3' is not a valid integer value");
+}
+
+// Counts what an item view would be told.
+struct ListChanges : ItemListObserver {
+    std::string log;
+    void beginReplace() override { log += "["; }
+    void endReplace() override { log += "]"; }
+    void rewritten(int32_t first, int32_t last) override {
+        log += std::to_string(first) + "-" + std::to_string(last);
+    }
+};
+
+TEST(ItemRules, SessionKeepsItsListKindAndOrderThroughAFailedLoad) {
+    WorkDir dir;
+    dir.write("armour.txt", "Armour\r\nHelm=3\r\nMail=7\r\n");
+    dir.write("options.txt", "ARMQ=14\r\nWPMQ=10\r\n");
+    ItemSession session;
+    ListChanges changes;
+    session.setObserver(&changes);
+    EXPECT_FALSE(session.kind().has_value());
+    EXPECT_EQ(session.ingotValue(Quality::Medium), 0) << "no list, no kind to price with";
+
+    session.load(ItemKind::Armour);
+    session.reverse();
+    EXPECT_EQ(session.lines().lines(), (Lines{"Armour", "Mail=7", "Helm=3"}));
+    EXPECT_EQ(session.kind(), ItemKind::Armour);
+    EXPECT_TRUE(session.reversed());
+    EXPECT_EQ(changes.log, "[]1-2");
+
+    // A folder where the list file should be cannot be read as one.
+    ASSERT_TRUE(QDir(QString::fromStdString(dir.path(""))).mkdir("weapons.txt"));
+    EXPECT_EQ(test::errorOf([&] { session.load(ItemKind::Weapon); }),
+              "Cannot open file " + local("weapons.txt"));
+    EXPECT_EQ(session.lines().lines(), (Lines{"Armour", "Mail=7", "Helm=3"}));
+    EXPECT_EQ(session.kind(), ItemKind::Armour);
+    EXPECT_TRUE(session.reversed());
+    EXPECT_EQ(changes.log, "[]1-2") << "a failed load tells the view nothing";
+    EXPECT_EQ(session.ingotValue(Quality::Medium), 14);
+    EXPECT_EQ(session.price(1, Quality::Medium, 14), 98);
+    EXPECT_EQ(session.ingotValue(std::nullopt), 0);
+
+    session.load(ItemKind::Armour);
+    EXPECT_FALSE(session.reversed()) << "a load is in file order";
+    EXPECT_EQ(session.lines().lines(), (Lines{"Armour", "Helm=3", "Mail=7"}));
 }
 
 TEST(ItemRules, KindsAndQualitiesNameTheirFilesAndOptions) {
@@ -280,23 +331,52 @@ TEST_F(Items, KindButtonReplacesTheListAndSelectsTheHeading) {
     EXPECT_EQ(display()->text(), "0") << "loading a list prices nothing";
 }
 
-TEST_F(Items, MissingListFileKeepsTheOldListWhileItsButtonStaysDown) {
-    start("", &kArmour, nullptr);
-    frmMain->difficultFirst = true;
-    click("btnArmour");
-    combo()->setCurrentIndex(1);
-    const Lines before = frmMain->items().lines();
-    ASSERT_EQ(before, (Lines{"Armour", "Gloves=4", "Helm=3"}));
+struct FailedLoadRow {
+    const char* name;
+    const char* button;
+    const char* file;
+    std::function<void(WorkDir&)> spoil;
+};
 
-    click("btnShield");
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text,
-              QString::fromStdString("Cannot open file " + local("shields.txt") + "."));
-    EXPECT_TRUE(frmMain->btnShield->isChecked());
-    EXPECT_FALSE(frmMain->btnArmour->isChecked());
-    EXPECT_EQ(frmMain->items().lines(), before) << "no second reversal either";
-    EXPECT_EQ(shown(), asShown(before));
-    EXPECT_EQ(combo()->currentIndex(), 1);
+// The list shown and the kind it was loaded for never part: after a load that fails, the
+// kind button of the list still shown is down again, and a pick prices with its kind.
+TEST_F(Items, FailedLoadKeepsTheListAndPutsItsKindButtonBackDown) {
+    const Lines armour = {"Armour", "Plate Breastplate=22", "Helm=3"};
+    const FailedLoadRow rows[] = {
+        {"a missing file", "btnShield", "shields.txt", [](WorkDir& d) { d.remove("shields.txt"); }},
+        {"a folder of that name", "btnWeapon", "weapons.txt",
+         [](WorkDir& d) {
+             d.remove("weapons.txt");
+             ASSERT_TRUE(QDir(QString::fromStdString(d.path(""))).mkdir("weapons.txt"));
+         }},
+    };
+    for (const FailedLoadRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        start("ARMQ=14\r\nSHMQ=8\r\nWPMQ=10\r\nReverseList=1\r\n", &armour);
+        row.spoil(dir);
+        click("btnArmour");
+        combo()->setCurrentIndex(1);
+        const Lines before = frmMain->items().lines();
+        ASSERT_EQ(before, (Lines{"Armour", "Helm=3", "Plate Breastplate=22"}));
+        frmTape->tape().clear();
+
+        const size_t seen = boxes.boxes().size();
+        click(row.button);
+        ASSERT_EQ(boxes.boxes().size(), seen + 1);
+        EXPECT_EQ(boxes.boxes().back().text,
+                  QString::fromStdString("Cannot open file " + local(row.file) + "."));
+        EXPECT_EQ(frmMain->kindGroup->checkedButton(), frmMain->btnArmour)
+            << "the button of the list still shown is down";
+        EXPECT_EQ(frmMain->items().lines(), before) << "no second reversal either";
+        EXPECT_EQ(shown(), asShown(before));
+        EXPECT_EQ(combo()->currentIndex(), 1);
+
+        pick(2);
+        EXPECT_EQ(display()->text(), "308") << "22 ingots at ARMQ";
+        EXPECT_EQ(frmTape->tape().lines().back(),
+                  "Plate Breastplate \u00b7 MQ \u00b7 22 \u00d7 14 = 308");
+        EXPECT_EQ(boxes.boxes().size(), seen + 1);
+    }
 }
 
 TEST_F(Items, PressingTheButtonThatIsDownReloadsItsFile) {
@@ -451,14 +531,20 @@ TEST_F(Items, PickedItemShowsItsPrice) {
         {"absent ingot value", plain, "ARHQ=18\r\nSHMQ=3\r\n", 1, "0", "", true},
         {"empty ingot value", plain, "ARMQ=\r\n", 1, "0", "", true},
         {"heading picks nothing", plain, "ARMQ=18\r\n", 0, "7", "", false},
-        {"duplicate takes the first",
+        {"a repeated description prices from its own line",
          {"A", "Helm=3", "x=1", "HELM=9"},
          "ARMQ=2\r\n",
          3,
-         "6",
+         "18",
          "",
          true},
-        {"no = finds the first =number", {"A", "Loose", "=4"}, "ARMQ=2\r\n", 1, "8", "", true},
+        {"no = is an empty number, even with an =number line",
+         {"A", "Loose", "=4"},
+         "ARMQ=2\r\n",
+         1,
+         "7",
+         "'' is not a valid integer value.",
+         true},
         {"no = and no =number",
          {"A", "Loose", "B=4"},
          "ARMQ=2\r\n",
@@ -580,7 +666,7 @@ TEST_F(Items, PriceStandsInTheDisplayLikeATypedNumber) {
     EXPECT_EQ(display()->text(), "1805");
 }
 
-TEST_F(Items, WheelOnTheClosedListChoosesOnlyWhileTheListHasTheFocus) {
+TEST_F(Items, WheelOnTheClosedListNeverChooses) {
     start("ARMQ=10\r\n");
     clickKeys("12+");
     // The pointer rests on the box while the display has the focus: the number stays.
@@ -607,12 +693,14 @@ TEST_F(Items, WheelOnTheClosedListChoosesOnlyWhileTheListHasTheFocus) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
     ASSERT_EQ(QApplication::focusWidget(), combo());
 
-    // With the focus the wheel chooses like the arrow keys, and the choice prices and
-    // hands the focus to the display, so the next notch changes nothing.
-    turnWheel(combo(), 1);
-    EXPECT_EQ(combo()->currentIndex(), 1);
-    EXPECT_EQ(display()->text(), "30");
-    turnWheel(combo(), 1);
+    // With the focus too: the line shown and the display never disagree.
+    for (int notches : {1, -1, 3}) {
+        turnWheel(combo(), notches);
+        EXPECT_EQ(combo()->currentIndex(), 0);
+        EXPECT_EQ(display()->text(), "24");
+    }
+    // The keys still choose, and the choice prices.
+    pressKey(Qt::Key_Down);
     EXPECT_EQ(combo()->currentIndex(), 1);
     EXPECT_EQ(display()->text(), "30");
 

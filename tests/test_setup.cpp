@@ -122,13 +122,14 @@ TEST_F(Setup, WithoutOptionsFileTheDialogOpensWithItsDesignedValues) {
         frmMain->pressQuality(0);
         clickOk();
     });
-    EXPECT_TRUE(stillOpen) << "OK fails at its first save";
+    EXPECT_TRUE(stillOpen) << "OK fails at its save";
     ASSERT_EQ(boxes.boxes().size(), 2u);
     EXPECT_EQ(boxes.boxes()[0].text, "Cannot open file ./options.txt.");
     EXPECT_EQ(boxes.boxes()[1].text, "Cannot open file ./options.txt.");
     EXPECT_EQ(boxes.boxes()[1].parent, frmSetup) << "the box opens above the dialog";
-    // The quality button was pressed before the failing save, nothing after it.
-    EXPECT_EQ(frmMain->qualityGroup->checkedButton()->objectName(), "btnMQ");
+    // Nothing is applied when nothing could be written.
+    EXPECT_EQ(frmMain->qualityGroup->checkedButton()->objectName(), "btnHQ");
+    EXPECT_FALSE(staysOnTop(frmMain));
     EXPECT_FALSE(dir.exists("options.txt"));
 }
 
@@ -160,7 +161,9 @@ struct BadFieldRow {
     const char* message;
 };
 
-TEST_F(Setup, OkStopsAtAFieldThatIsNoWholeNumber) {
+// OK reads every field before it applies or writes anything: a refused one is shown with
+// the focus on it, on its page, and the file and the main window stay as they were.
+TEST_F(Setup, OkRefusesAFieldThatIsNoWholeNumberAndChangesNothing) {
     const BadFieldRow rows[] = {
         {"1.5", "'1.5' is not a valid integer value."},
         {"", "'' is not a valid integer value."},
@@ -172,28 +175,52 @@ TEST_F(Setup, OkStopsAtAFieldThatIsNoWholeNumber) {
     for (const BadFieldRow& row : rows) {
         SCOPED_TRACE(row.text);
         dir.write("options.txt", kStored);
-        frmMain->keysEnabled = true;
+        frmMain->keysEnabled = false;
+        frmMain->pressQuality(1);
         const size_t before = boxes.boxes().size();
-        QString left;
+        QString left, page, focused;
         bool stillOpen = whileOptionsOpen([&] {
-            control<TNumEdit>("edArmourHQ")->setText("30");
-            control<TNumEdit>("edArmourMQ")->setText(row.text);
-            control<QCheckBox>("cbOnTop")->setChecked(true);
+            clickPage(0);
+            control<TNumEdit>("edArmourHQ")->setText("20");
+            control<TNumEdit>("edArmourLQ")->setText(row.text);
+            // The last field typed in is another one, on a later page the OK comes from.
+            QTest::mouseClick(control("edWeaponsLQ"), Qt::LeftButton);
+            control<TNumEdit>("edWeaponsLQ")->selectAll();
+            ASSERT_TRUE(test::typeKeys("7"));
+            clickPage(1);
+            QTest::mouseClick(control("cbKeyIn"), Qt::LeftButton);
             clickOk();
-            left = field("edArmourMQ");
+            left = field("edArmourLQ");
+            page = control<QTabWidget>("PageControl1")->currentWidget()->objectName();
+            // The dialog's own focus: the closed box may have left the application none.
+            focused = frmSetup->focusWidget() ? frmSetup->focusWidget()->objectName() : QString();
         });
         EXPECT_TRUE(stillOpen);
         EXPECT_EQ(left, row.text) << "the text stays as typed";
+        EXPECT_EQ(page, "Ingots");
+        EXPECT_EQ(focused, "edArmourLQ");
         ASSERT_EQ(boxes.boxes().size(), before + 1);
         EXPECT_EQ(boxes.boxes().back().text, row.message);
-        // Written and applied up to the field before the bad one.
-        EXPECT_EQ(dir.read("options.txt"),
-                  "DefaultQuality=2\r\nHints=1\r\nOntop=1\r\nKeys=0\r\nReverseList=0\r\n"
-                  "ARHQ=30\r\nARMQ=-5\r\nARLQ=0\r\nSHHQ=1000\r\nSHMQ=9\r\nSHLQ=4\r\n"
-                  "WPHQ=15\r\nWPMQ=11\r\nWPLQ=$10\r\n");
-        EXPECT_TRUE(staysOnTop(frmMain));
-        EXPECT_FALSE(frmMain->keysEnabled);
+        EXPECT_EQ(dir.read("options.txt"), kStored) << "nothing written";
+        EXPECT_FALSE(frmMain->keysEnabled) << "nothing applied";
+        EXPECT_EQ(frmMain->qualityGroup->checkedButton()->objectName(), "btnMQ");
     }
+
+    // Put right, the same OK applies and writes everything at once.
+    dir.write("options.txt", kStored);
+    bool stillOpen = whileOptionsOpen([&] {
+        control<TNumEdit>("edArmourHQ")->setText("20");
+        control<TNumEdit>("edArmourLQ")->setText("3");
+        control<QCheckBox>("cbKeyIn")->setChecked(true);
+        clickOk();
+    });
+    EXPECT_FALSE(stillOpen);
+    EXPECT_EQ(dir.read("options.txt"),
+              "DefaultQuality=2\r\nHints=1\r\nOntop=0\r\nKeys=1\r\nReverseList=0\r\n"
+              "ARHQ=20\r\nARMQ=-5\r\nARLQ=3\r\nSHHQ=1000\r\nSHMQ=9\r\nSHLQ=4\r\n"
+              "WPHQ=15\r\nWPMQ=11\r\nWPLQ=16\r\n");
+    EXPECT_TRUE(frmMain->keysEnabled);
+    EXPECT_EQ(frmMain->qualityGroup->checkedButton()->objectName(), "btnLQ");
 }
 
 struct BadStoredRow {
@@ -468,6 +495,55 @@ TEST_F(Setup, TabAndShiftTabCycleThroughTheWholeDialogOnEveryPage) {
         }
     }
     EXPECT_EQ(openedOn, "btnOk") << "the dialog opens with the focus on OK";
+}
+
+// Ctrl+Tab turns to the next page and Ctrl+Shift+Tab to the previous one, wrapping
+// round, wherever the focus is: on OK as the dialog opens, on Cancel, in a field, in the
+// help text.
+TEST_F(Setup, CtrlTabTurnsThePagesFromAnywhereInTheDialog) {
+    start(kStored);
+    struct Row {
+        const char* focus; // a control to click first; null: OK, as the dialog opens
+        int page;          // the page that control is on, opened first
+        int tabs;          // then this many Tab presses (from edArmourHQ, 11 reach OK)
+    };
+    const Row rows[] = {{nullptr, 0, 0},     {nullptr, 0, 1},   {"edShieldsMQ", 0, 0},
+                        {"AutoFile1", 2, 0}, {"cbHints", 1, 0}, {"edArmourHQ", 0, 11}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.focus ? row.focus : "btnOk") + " + " +
+                     std::to_string(row.tabs) + " Tab");
+        QStringList pages;
+        QString focusedBefore;
+        whileOptionsOpen([&] {
+            auto* tabs = control<QTabWidget>("PageControl1");
+            if (row.focus) {
+                clickPage(row.page);
+                QTest::mouseClick(control(row.focus), Qt::LeftButton, {}, QPoint(3, 3));
+            }
+            for (int i = 0; i < row.tabs; ++i)
+                ASSERT_TRUE(pressKey(Qt::Key_Tab));
+            ASSERT_NE(focusedControl(), nullptr);
+            focusedBefore = focusedControl()->objectName();
+            const auto turn = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+                ASSERT_TRUE(pressKey(key, modifiers));
+                pages << tabs->currentWidget()->objectName();
+            };
+            pages << tabs->currentWidget()->objectName();
+            turn(Qt::Key_Tab, Qt::ControlModifier);
+            turn(Qt::Key_Tab, Qt::ControlModifier);
+            turn(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+            turn(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+            turn(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        });
+        SCOPED_TRACE("the focus was on " + focusedBefore.toStdString());
+        const QStringList order = {"Ingots", "Preferences", "Help", "About"};
+        ASSERT_EQ(pages.size(), 6);
+        const int first = int(order.indexOf(pages[0]));
+        QStringList expected;
+        for (int step : {0, 1, 2, 1, 0, -1})
+            expected << order[(first + step + 4) % 4];
+        EXPECT_EQ(pages.join(' ').toStdString(), expected.join(' ').toStdString());
+    }
 }
 
 // Enter and Space press the push button that has the focus; Enter elsewhere presses OK.

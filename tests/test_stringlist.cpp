@@ -63,6 +63,7 @@ TEST(StringListLines, IndexOutOfBoundsQuotesTheIndex) {
          [](StringList& l) { l.removeLine(std::numeric_limits<int32_t>::min()); },
          "List index out of bounds (-2147483648)"},
         {"nameAt below", [](StringList& l) { l.nameAt(-1); }, "List index out of bounds (-1)"},
+        {"valueAt past end", [](StringList& l) { l.valueAt(2); }, "List index out of bounds (2)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,13 +112,15 @@ TEST(StringListNames, LookupMatchesWholeNamesIgnoringAsciiCase) {
     }
 }
 
-TEST(StringListNames, NameAtIsTheTextBeforeTheFirstEquals) {
-    const StringList list = listOf({"a=b=c", "plate", "=9", " ARHQ = 18", ""});
-    EXPECT_EQ(list.nameAt(0), "a");
-    EXPECT_EQ(list.nameAt(1), "");
-    EXPECT_EQ(list.nameAt(2), "");
-    EXPECT_EQ(list.nameAt(3), " ARHQ ");
-    EXPECT_EQ(list.nameAt(4), "");
+TEST(StringListNames, NameAtAndValueAtSplitAtTheFirstEquals) {
+    const StringList list = listOf({"a=b=c", "plate", "=9", " ARHQ = 18", "", "Helm="});
+    const std::pair<const char*, const char*> split[] = {{"a", "b=c"},      {"", ""}, {"", "9"},
+                                                         {" ARHQ ", " 18"}, {"", ""}, {"Helm", ""}};
+    for (int32_t i = 0; i < list.lineCount(); ++i) {
+        SCOPED_TRACE(list.lineAt(i));
+        EXPECT_EQ(list.nameAt(i), split[i].first);
+        EXPECT_EQ(list.valueAt(i), split[i].second);
+    }
 }
 
 TEST(StringListNames, StoreValueChangesOnlyTheFirstMatch) {

@@ -116,12 +116,12 @@ TEST(TapeLines, APricedPickNamesItemQualityIngotsAndPrice) {
     Pricer pricer;
     pricer.setListener(&tape);
     EXPECT_EQ(pricer.pick(items, 1, Quality::High, 18), 180);
-    // The first of two equal descriptions gives the number, whichever was picked.
-    EXPECT_EQ(pricer.pick(items, 2, Quality::Low, 4), 40);
+    // Each line gives its own number, whatever other lines share its description.
+    EXPECT_EQ(pricer.pick(items, 2, Quality::Low, 4), 12);
     EXPECT_EQ(pricer.pick(items, 1, std::nullopt, 0), 0);
     EXPECT_THROW(pricer.pick(items, 3, Quality::Medium, 5), InvalidInteger);
     EXPECT_EQ(linesOf(tape), (Lines{"<Plate gorget> \u00b7 HQ \u00b7 10 \u00d7 18 = 180",
-                                    "<plate GORGET> \u00b7 LQ \u00b7 10 \u00d7 4 = 40",
+                                    "<plate GORGET> \u00b7 LQ \u00b7 3 \u00d7 4 = 12",
                                     "<Plate gorget> \u00b7 10 \u00d7 0 = 0"}))
         << "a failed pick adds nothing";
 }

@@ -517,10 +517,10 @@ wait_exit 10
 # its buttons are 30 wide at lefts 4, 34 and 64, the kinds at top 5 and 17 high, the
 # qualities at top 45 and 15 high; cbItems is at 4,24, 90 x 19.
 
-# launch_focused: launches the program, waits for the window manager to take its window
+# launch_focused [VAR=VALUE...]: launches the program, waits for the window manager to take its window
 # and gives the display the keyboard focus, once it shows a settled 0 ($tmp/zero.rgb).
 launch_focused() {
-    launch
+    launch "$@"
     find_main
     poll 10 frame_extents || fail "the window manager did not manage the window"
     click 50 25 # the display takes the keyboard focus
@@ -665,10 +665,17 @@ expect_display "$tmp/price-12.rgb" "typing 12+ does not show 12"
 xdotool mousemove --window "$wid" 52 137 click 5 click 5 click 4 click 5
 sleep 1
 shows "$tmp/price-12.rgb" || fail "the wheel over the closed item list replaced the number"
-# With the focus on the list the wheel chooses, and the choice prices.
+# Nor with the focus on the list: the line shown and the display never disagree.
 xdotool key Tab
-xdotool mousemove --window "$wid" 52 137 click 5
-wait_change "$tmp/price-12.rgb" "$tmp/wheel-price.rgb" "the wheel over the focused list"
+xdotool mousemove --window "$wid" 52 137
+poll 10 items_settled "$tmp/wheel-items.rgb" || fail "cbItems never settled"
+xdotool click 5 click 5 click 4 click 5
+sleep 1
+shows "$tmp/price-12.rgb" || fail "the wheel over the focused item list replaced the number"
+items_show "$tmp/wheel-items.rgb" || fail "the wheel over the focused item list chose another line"
+# The list had the focus: a key chooses there, and the choice prices.
+xdotool key Down
+wait_change "$tmp/price-12.rgb" "$tmp/wheel-price.rgb" "Down on the focused list"
 
 step "item list: the open list shows whole lines"
 click 22 117 # btnArmour: the list loads afresh, the heading highlighted
@@ -860,7 +867,127 @@ wait_exit 10
 ((status == 0)) || fail "closing ended with status $status"
 diff <(echo "$before") <(contents) || fail "the program wrote to its working folder"
 
-# --- 8c. keep this place ------------------------------------------------------------
+# --- 8c. a German user: the comma as decimal separator, a German keyboard --------------
+step "comma locale: the decimal key, typed and keypad decimals, paste and copy"
+prepare german options.txt readme.txt armour.txt shields.txt weapons.txt
+set_option Keys 1
+setxkbmap -layout de || fail "the German keyboard layout cannot be set"
+launch_focused LC_ALL=de_DE.UTF-8
+reference 3
+# One and a half by the keypad's mouse: 1, the decimal key, 5; it shows and copies "1,5".
+click_key 5 55 # 1
+wait_change "$tmp/zero.rgb" "$tmp/de-1.rgb" "after clicking 1"
+click_key 22 71 # the decimal key
+wait_change "$tmp/de-1.rgb" "$tmp/de-1c.rgb" "after clicking the decimal key"
+click_key 22 39 # 5
+wait_change "$tmp/de-1c.rgb" "$tmp/de-15.rgb" "after clicking 5"
+copied_15() {
+    xdotool key ctrl+c
+    poll 10 clip_is "1,5" ||
+        fail "$1: Ctrl+C put '$(timeout 5 xclip -o -selection clipboard)' on the clipboard, not 1,5"
+}
+copied_15 "1, the decimal key, 5"
+# The same number by every other way in; each then adds 1 to give 3.
+add_one() {
+    xdotool type "+1"
+    xdotool key Return
+    expect_display "$tmp/price-3.rgb" "$1: 1,5 + 1 does not show 3"
+    xdotool key BackSpace
+    expect_display "$tmp/zero.rgb" "Backspace did not bring back 0 after $1"
+}
+focus_on "$wid"
+add_one "the clicked decimal key"
+for way in "type 1,5" "type 1.5" "key 1 KP_Separator 5" "key 1 KP_Decimal 5"; do
+    # shellcheck disable=SC2086 # the words are xdotool's command and its keys
+    xdotool $way
+    expect_display "$tmp/de-15.rgb" "xdotool $way does not show what 1, the decimal key, 5 showed"
+    copied_15 "xdotool $way"
+    add_one "xdotool $way"
+done
+for text in "1,5" "1.5"; do
+    printf '%s' "$text" | xclip -selection clipboard
+    right_click_display
+    xdotool key Down Down Return # Copy, Paste
+    expect_display "$tmp/de-15.rgb" "pasting '$text' does not show what 1, the decimal key, 5 showed"
+    copied_15 "pasting $text"
+    add_one "pasting $text"
+done
+click 95 9
+wait_exit 10
+((status == 0)) || fail "closing ended with status $status"
+
+step "point locale, German keyboard: the keypad's comma is the decimal key, a typed comma none"
+prepare pointde options.txt readme.txt armour.txt shields.txt weapons.txt
+set_option Keys 1
+launch_focused LC_ALL=C
+reference 15
+click_key 5 55 # 1
+wait_change "$tmp/zero.rgb" "$tmp/pt-1.rgb" "after clicking 1"
+click_key 22 71 # the decimal key
+wait_change "$tmp/pt-1.rgb" "$tmp/pt-1p.rgb" "after clicking the decimal key"
+click_key 22 39 # 5
+wait_change "$tmp/pt-1p.rgb" "$tmp/pt-15.rgb" "after clicking 5"
+focus_on "$wid"
+xdotool key ctrl+c
+poll 10 clip_is "1.5" || fail "Ctrl+C put '$(timeout 5 xclip -o -selection clipboard)' there, not 1.5"
+xdotool key BackSpace
+expect_display "$tmp/zero.rgb" "Backspace did not bring back 0"
+xdotool key 1 KP_Separator 5
+expect_display "$tmp/pt-15.rgb" "1, the keypad's comma, 5 does not show 1.5"
+xdotool key BackSpace
+expect_display "$tmp/zero.rgb" "Backspace did not bring back 0"
+xdotool type "1,5"
+expect_display "$tmp/price-15.rgb" "a typed comma did something under a point locale"
+click 95 9
+wait_exit 10
+((status == 0)) || fail "closing ended with status $status"
+setxkbmap -layout us || fail "the US keyboard layout cannot be set back"
+
+# --- 8d. a list file that cannot be read, then a pick -----------------------------------
+step "failed list load: the list shown keeps its kind"
+prepare failedload options.txt readme.txt shields.txt
+printf 'Armour\r\nPlate Breastplate=22\r\nHelm=3\r\n' >"$dir/armour.txt"
+mkdir "$dir/weapons.txt" # a folder cannot be read as a list
+set_option ReverseList 0
+set_option DefaultQuality 1
+set_option ARMQ 14
+set_option WPMQ 10
+launch_focused
+reference 308
+# The kind buttons: pnlSmith (3,104) + (4,5), three of 30 x 17.
+grab_kinds() { import -window "$wid" -crop 90x17+7+109 +repage "rgb:$1" 2>/dev/null; }
+kinds_settled() { grab_kinds "$tmp/k1.rgb" && sleep 0.1 && grab_kinds "$1" && same "$tmp/k1.rgb" "$1"; }
+kinds_show() { grab_kinds "$tmp/k.rgb" && same "$tmp/k.rgb" "$1"; }
+poll 10 kinds_settled "$tmp/kinds-armour.rgb" || fail "the kind buttons never settled"
+click 82 117 # btnWeapon
+box=""
+poll 10 eval 'box=$(visible_windows "^Quillon\$" | grep -vx "$wid" | head -n1); [[ -n $box ]]' ||
+    fail "the failed weapons load showed no error box"
+press_return_on "$box"
+poll 10 eval '[[ -z "$(visible_windows "^Quillon\$" | grep -vx "$wid")" ]]' ||
+    fail "the error box stayed open"
+pointer_to_desktop
+poll 10 kinds_show "$tmp/kinds-armour.rgb" ||
+    fail "after the failed weapons load the armour button is not the one down"
+# The price tape, cleared, records the pick.
+focus_on "$wid"
+right_click_display
+xdotool key Up Up Return # "Price tape"
+poll 10 tape_shown || fail "\"Price tape\" showed no tape"
+xdotool mousemove --window "$tape_wid" 76 159 click 1 # btnTapeClear
+poll 10 bands_are 0 || fail "Clear left $(tape_bands) lines on the tape"
+focus_on "$wid"
+pick 1 3 # Plate Breastplate
+expect_display "$tmp/price-308.rgb" "Plate Breastplate (22) after the failed load does not show 308 (ARMQ 14)"
+xdotool mousemove --window "$tape_wid" 29 159 click 1 # btnTapeCopy
+poll 10 clip_is "Plate Breastplate $dot MQ $dot 22 $times 14 = 308" ||
+    fail "the tape recorded '$(timeout 5 xclip -o -selection clipboard)' for the pick"
+tape_wid=""
+click 95 9
+wait_exit 10
+((status == 0)) || fail "closing ended with status $status"
+
+# --- 8e. keep this place ------------------------------------------------------------
 step "keep this place: the display's menu"
 prepare keep
 launch_focused
