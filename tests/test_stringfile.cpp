@@ -36,11 +36,12 @@ TEST(StringListFiles, LoadSplitsLikeTheBytes) {
 
 TEST(StringListSave, EveryLineEndsInCrLf) {
     WorkDir dir;
-    dir.write("list.txt", std::string("A=1\nB=2\r\rC=3\0junk", 18));
+    dir.write("list.txt", std::string("A=1\nB=2\r\rC=3\0junk\nD=4", 23));
     StringList list;
     list.loadLines(local("list.txt"));
     list.saveLines(local("list.txt"));
-    EXPECT_EQ(dir.read("list.txt"), "A=1\r\nB=2\r\n\r\nC=3\r\n");
+    EXPECT_EQ(dir.read("list.txt"), "A=1\r\nB=2\r\n\r\nC=3junk\r\nD=4\r\n")
+        << "a NUL byte goes, and nothing after it";
 
     list.clearLines();
     list.saveLines(local("list.txt"));
