@@ -21,8 +21,8 @@ public:
     std::string FileName() const { return fileName_; }
     // The same name (exact text) does nothing, so a changed file is not re-read. Any
     // other name clears the text, is stored, and the file's lines are shown. A failure
-    // throws IoError (FileTooLarge past 64 MiB): the old text stays removed, lines read before it
-    // are shown, and the name stays stored, so setting it again does not retry.
+    // throws IoError, or FileTooLarge past 64 MiB: the old text stays removed, lines read
+    // before it are shown, and the name stays stored, so setting it again does not retry.
     void setFileName(const std::string& name);
 
     // Shows lines already read from the named file, as setFileName would after reading.
