@@ -1,5 +1,6 @@
 // Loading and saving a StringList on real files; its rules on their own are in
 // test_stringlist.cpp.
+#include "core/readfile.h"
 #include "settings/stringlist.h"
 #include "tests/support/errorof.h"
 #include "tests/support/lists.h"
@@ -10,6 +11,11 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace quillon {
 namespace {
@@ -74,6 +80,37 @@ TEST(StringListFiles, FailuresQuoteThePathAndKeepTheLines) {
               "Cannot create file " + local("folder"));
     EXPECT_FALSE(dir.exists("missing"));
 }
+
+#ifdef __linux__
+
+// Only a regular file is read: what waits (a FIFO) or never ends (/dev/zero) is a file
+// that cannot be opened. The size is capped far above any real list.
+TEST(StringListFiles, OnlyRegularFilesUpTo64MiBAreRead) {
+    WorkDir dir;
+    const StringList before = listOf({"kept"});
+    ASSERT_EQ(::mkfifo("fifo.txt", 0644), 0);
+    ASSERT_EQ(::symlink("/dev/zero", "zero.txt"), 0);
+    ASSERT_EQ(::symlink("/dev/null", "null.txt"), 0);
+    for (const char* name : {"fifo.txt", "zero.txt", "null.txt"}) {
+        StringList list = before;
+        EXPECT_EQ(errorOf([&] { list.loadLines(local(name)); }), "Cannot open file " + local(name));
+        EXPECT_EQ(list, before);
+    }
+
+    dir.write("limit.txt", "A=1\r\n");
+    ASSERT_EQ(::truncate("limit.txt", kFileSizeLimit), 0);
+    StringList list = before;
+    list.loadLines(local("limit.txt"));
+    EXPECT_EQ(list.lines(), Lines{"A=1"}) << "the NUL bytes of the hole are dropped";
+
+    ASSERT_EQ(::truncate("limit.txt", kFileSizeLimit + 1), 0);
+    list = before;
+    EXPECT_EQ(errorOf([&] { list.loadLines(local("limit.txt")); }),
+              "File too large: ./limit.txt (over 64 MiB)");
+    EXPECT_EQ(list, before);
+}
+
+#endif
 
 } // namespace
 } // namespace quillon
