@@ -42,7 +42,7 @@ TEST(StringListFiles, LoadSplitsLikeTheBytes) {
 
 TEST(StringListSave, EveryLineEndsInCrLf) {
     WorkDir dir;
-    dir.write("list.txt", std::string("A=1\nB=2\r\rC=3\0junk\nD=4", 23));
+    dir.write("list.txt", std::string("A=1\nB=2\r\rC=3\0junk\nD=4", 21));
     StringList list;
     list.loadLines(local("list.txt"));
     list.saveLines(local("list.txt"));
