@@ -134,17 +134,22 @@ struct Descriptor {
     }
 };
 
-// A temporary file removed when it goes out of scope, unless it was renamed.
-struct TemporaryName {
-    std::string path;
-    bool kept = false;
-    explicit TemporaryName(std::string name) : path(std::move(name)) {}
+// A temporary file's name, removed when it goes out of scope unless released first.
+class TemporaryName {
+public:
+    explicit TemporaryName(std::string path) : path_(std::move(path)) {}
     TemporaryName(const TemporaryName&) = delete;
     TemporaryName& operator=(const TemporaryName&) = delete;
     ~TemporaryName() {
-        if (!kept)
-            ::unlink(path.c_str());
+        if (!path_.empty())
+            ::unlink(path_.c_str());
     }
+    const char* path() const { return path_.c_str(); }
+    // Nothing to remove: it was never made, is gone, or became the file.
+    void release() { path_.clear(); }
+
+private:
+    std::string path_;
 };
 
 bool writeAt(int fd, const std::string& bytes, off_t offset) {
@@ -260,7 +265,8 @@ bool makeRoom(int fd, off_t oldSize, off_t newSize) {
     // Grown by empty lines instead, and cut back if the disk has no room for them.
     if (writeAt(fd, emptyLines(static_cast<std::size_t>(newSize - oldSize)), oldSize))
         return true;
-    while (::ftruncate(fd, oldSize) != 0 && errno == EINTR) {
+    // Shrinking takes no room, so the old length comes back.
+    if (::ftruncate(fd, oldSize) != 0) {
     }
     return false;
 }
@@ -315,15 +321,15 @@ void StringList::saveLines(const std::string& path) const {
     // file gets the usual mode under the user's umask.
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
     const mode_t mode = exists ? 0600 : 0666;
-    Descriptor file(::open(temporary.path.c_str(), flags, mode));
+    Descriptor file(::open(temporary.path(), flags, mode));
     if (file.fd < 0 && errno == EEXIST) {
         // Ours from an earlier save of this process, or of an ended one with our number.
-        ::unlink(temporary.path.c_str());
-        file.fd = ::open(temporary.path.c_str(), flags, mode);
+        ::unlink(temporary.path());
+        file.fd = ::open(temporary.path(), flags, mode);
     }
     if (file.fd < 0) {
         const int err = errno;
-        temporary.kept = true; // nothing was made
+        temporary.release();
         // Only the folder's mode refusing new files; an immutable folder (EPERM) refuses
         // every change, and the file stays as it is.
         if (exists && err == EACCES) {
@@ -338,10 +344,11 @@ void StringList::saveLines(const std::string& path) const {
     }
     if (!writeAt(file.fd, text, 0) || !synced(file.fd) || !file.close())
         throw Error("Stream write error");
-    if (::rename(temporary.path.c_str(), target.c_str()) != 0) {
+    if (::rename(temporary.path(), target.c_str()) != 0) {
         const int err = errno;
-        ::unlink(temporary.path.c_str());
-        temporary.kept = true;
+        // Gone before the file is touched in place, so a kill then leaves no name behind.
+        ::unlink(temporary.path());
+        temporary.release();
         // Where the folder lets the file be rewritten but not replaced; any other failure
         // leaves the old file.
         if (!refusedForPermission(err))
@@ -349,7 +356,7 @@ void StringList::saveLines(const std::string& path) const {
         writeInPlace(path, target, text);
         return;
     }
-    temporary.kept = true;
+    temporary.release();
     syncFolder(folder);
 }
 
