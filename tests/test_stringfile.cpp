@@ -2,6 +2,7 @@
 // test_stringlist.cpp.
 #include "core/readfile.h"
 #include "settings/stringlist.h"
+#include "tests/support/asuser.h"
 #include "tests/support/errorof.h"
 #include "tests/support/lists.h"
 #include "tests/support/splitcases.h"
@@ -13,6 +14,8 @@
 #include <vector>
 
 #ifdef __linux__
+#include <QStringList>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -108,6 +111,26 @@ TEST(StringListFiles, OnlyRegularFilesUpTo64MiBAreRead) {
     EXPECT_EQ(errorOf([&] { list.loadLines(local("limit.txt")); }),
               "File too large: ./limit.txt (over 64 MiB)");
     EXPECT_EQ(list, before);
+}
+
+// A rename refused for anything but permission fails the save and leaves the old file
+// whole: a file mounted over the target cannot be renamed over (EBUSY).
+TEST(StringListSave, RenameFailureLeavesTheOldFile) {
+    if (!test::isRoot())
+        GTEST_SKIP() << "a bind mount needs root";
+    WorkDir dir;
+    dir.write("options.txt", "ARHQ=18\r\n");
+    dir.write("mounted.txt", "ARHQ=18\r\n");
+    const std::string target = dir.path("options.txt");
+    if (::mount(dir.path("mounted.txt").c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot bind-mount a file here";
+    EXPECT_EQ(errorOf([] { listOf({"ARHQ=99"}).saveLines(local("options.txt")); }),
+              "Stream write error");
+    EXPECT_EQ(dir.read("options.txt"), "ARHQ=18\r\n");
+    ::umount2(target.c_str(), MNT_DETACH);
+    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+              QStringList({"mounted.txt", "options.txt"}))
+        << "no temporary file left";
 }
 
 #endif
