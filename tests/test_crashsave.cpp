@@ -83,6 +83,16 @@ TEST_F(CrashSave, KilledSavesLeaveTheOldOrTheNewFileWhole) {
     EXPECT_EQ(test::killWhileSaving(crash), "");
 }
 
+// One option written as the program writes it, load, change and save; the two texts are
+// those its two values give.
+TEST_F(CrashSave, KilledOptionWritesLeaveOneValue) {
+    write(joinLines(shortOptions));
+    test::CrashSave crash;
+    crash.save = [](int state) { saveOption(optionsPath(), "ARHQ", state == 0 ? 7 : 1234567); };
+    crash.kills = 100;
+    EXPECT_EQ(test::killWhileSaving(crash), "");
+}
+
 TEST_F(CrashSave, KilledInPlaceRewritesLeaveOneTextWholeAndAtMostEmptyLines) {
     test::CrashSave crash = optionsSaves();
     crash.asUser = true;

@@ -133,6 +133,29 @@ TEST(StringListSave, RenameFailureLeavesTheOldFile) {
         << "no temporary file left";
 }
 
+// A folder the user may write but not read can be neither listed for stale temporary
+// files nor synced after the rename; the save goes through all the same.
+TEST(StringListSave, FolderThatCannotBeReadTakesTheSave) {
+    WorkDir dir;
+    dir.write("options.txt", "ARHQ=18\r\n");
+    if (test::isRoot()) {
+        ASSERT_EQ(::chown(".", test::kNobody, test::kNogroup), 0);
+        ASSERT_EQ(::chown("options.txt", test::kNobody, test::kNogroup), 0);
+    }
+    ASSERT_EQ(::chmod(".", 0333), 0);
+    const std::string result = test::runAsUser([] {
+        try {
+            listOf({"ARHQ=99"}).saveLines(local("options.txt"));
+        } catch (const Error& error) {
+            return std::string(error.what());
+        }
+        return std::string();
+    });
+    ASSERT_EQ(::chmod(".", 0700), 0);
+    EXPECT_EQ(result, "");
+    EXPECT_EQ(dir.read("options.txt"), "ARHQ=99\r\n");
+}
+
 #endif
 
 } // namespace

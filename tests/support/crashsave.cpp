@@ -106,7 +106,18 @@ pid_t startSaving(const CrashSave& crash, int first, bool endless, int& report) 
 
 } // namespace
 
-std::string killWhileSaving(const CrashSave& crash) {
+std::string killWhileSaving(const CrashSave& given) {
+    CrashSave crash = given;
+    if (crash.texts[0].empty() && crash.texts[1].empty()) {
+        try {
+            for (const int state : {1, 0}) {
+                crash.save(state);
+                crash.texts[static_cast<std::size_t>(state)] = fileHere();
+            }
+        } catch (const std::exception& e) {
+            return std::string("the saves before the kills failed: ") + e.what();
+        }
+    }
     const unsigned seed = std::random_device{}();
     const std::string where = " (seed " + std::to_string(seed) + ")";
     std::mt19937 random(seed);

@@ -12,7 +12,8 @@ struct CrashSave {
     // child process that is killed while it saves.
     std::function<void(int state)> save;
     // The file's bytes after save(0) and after save(1); the folder's file holds one of them
-    // before the first kill.
+    // before the first kill. Left both empty, they are taken from one save(1) and one
+    // save(0) run here first, which leaves the file holding texts[0].
     std::array<std::string, 2> texts;
     // Saves as a user that file modes bind (nobody, when we are root).
     bool asUser = false;
