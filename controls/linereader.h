@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/error.h"
+#include "core/readfile.h"
 
 #include <string>
 #include <string_view>
@@ -30,16 +31,10 @@ private:
     bool ended_ = false;
 };
 
-// The Windows system error code for a POSIX errno: ENOENT 2; ENOTDIR, ENAMETOOLONG and
-// ELOOP 3; EMFILE and ENFILE 4; EACCES, EPERM, EISDIR, ENXIO and ENODEV 5; ENOMEM 8;
-// EIO 30; EAGAIN 33; EINVAL 87; the errors of a vanished network server 64. An errno no
-// file read meets gives 1000 + errno, so it never lands on a code of the table above.
-// ENOENT alone cannot tell a missing folder on the path from a missing file; the
-// reader below looks at the parent folder for that.
-int ioCodeFromErrno(int err);
-
 // Opens the file read-only, appends its lines to `lines` as they are read and closes
-// it. Throws IoError at the first failing step; lines read before it stay appended.
+// it, as readFilePieces reads: it throws IoError at the first failing step (OpenError
+// for anything that is no regular file), or FileTooLarge; lines read before the failure
+// stay appended.
 void readTextFile(const std::string& path, std::vector<std::string>& lines);
 
 } // namespace quillon

@@ -25,12 +25,22 @@ bool sameName(std::string_view a, std::string_view b) {
 } // namespace
 
 std::vector<std::string> splitLines(std::string_view bytes) {
+    // A NUL byte is dropped and nothing else with it, so a stray one costs no line
+    // after it when the file is saved again.
+    std::string withoutNul;
+    if (bytes.find('\0') != std::string_view::npos) {
+        withoutNul.reserve(bytes.size());
+        for (const char c : bytes)
+            if (c != '\0')
+                withoutNul += c;
+        bytes = withoutNul;
+    }
     std::vector<std::string> lines;
     size_t pos = 0;
     const size_t end = bytes.size();
-    while (pos < end && bytes[pos] != '\0') {
+    while (pos < end) {
         const size_t start = pos;
-        while (pos < end && bytes[pos] != '\r' && bytes[pos] != '\n' && bytes[pos] != '\0')
+        while (pos < end && bytes[pos] != '\r' && bytes[pos] != '\n')
             ++pos;
         lines.emplace_back(bytes.substr(start, pos - start));
         if (pos < end && bytes[pos] == '\r')

@@ -12,11 +12,14 @@ namespace quillon {
 class StringList {
 public:
     // Replaces all lines by those of the file; on failure the lines stay as they were.
+    // Only a regular file (or a link to one) of at most 64 MiB is read; anything else
+    // fails as a file that cannot be opened, a larger one with a message of its own.
     void loadLines(const std::string& path);
     // Replaces the file as a whole: it ends up with either all the new text or its old
-    // contents, never a mix. Where the folder refuses new files or the replacement of
-    // this one, the file is rewritten in place, and a failure while writing leaves what
-    // was written.
+    // contents, never a mix, and no temporary file stays behind. Where the folder refuses
+    // new files or the replacement of this one for permission, the file is rewritten in
+    // place: a failure then leaves the old text or the new one, followed at most by empty
+    // lines. Any other failed replacement fails the save and leaves the old file.
     void saveLines(const std::string& path) const;
 
     int32_t lineCount() const;
@@ -48,8 +51,8 @@ private:
     std::vector<std::string> lines_;
 };
 
-// Lines of a file's bytes: CR, LF and CR LF each end a line, LF CR ends two, a NUL ends
-// the text, and a terminator at the very end adds no empty line.
+// Lines of a file's bytes: CR, LF and CR LF each end a line, LF CR ends two, a NUL byte
+// is dropped, and a terminator at the very end adds no empty line.
 std::vector<std::string> splitLines(std::string_view bytes);
 // Every line followed by CR LF, the last one included.
 std::string joinLines(const std::vector<std::string>& lines);

@@ -118,6 +118,76 @@ TEST_F(AutoFileTest, LongLineArrivesWholeAndWraps) {
     EXPECT_GT(layout->lineCount(), 1);
 }
 
+// Qt lays out a paragraph whole, and a word wider than the box cost it a scan per screen
+// line: a megabyte line took minutes. Long lines are shown as paragraphs of at most 4096
+// characters, cut after a space or at a line break where one is near, so every paragraph
+// costs the same; the lines themselves keep their bytes.
+TEST_F(AutoFileTest, LongLinesShowAsParagraphsOfBoundedLength) {
+    const std::string words = [] {
+        std::string text;
+        while (text.size() < 10000)
+            text += "word ";
+        return text;
+    }();
+    const std::string lineFeeds = [] {
+        std::string text;
+        while (text.size() < 10000)
+            text += "a line\n";
+        return text;
+    }();
+    const struct {
+        const char* name;
+        std::string line;
+        std::vector<qsizetype> lengths; // of the paragraphs shown
+        QString between;                // what a paragraph's end stands for
+    } rows[] = {
+        {"no place to cut", std::string(10000, 'w'), {4096, 4096, 1808}, {}},
+        {"cut after a space", words, {4095, 4095, 1810}, {}},
+        {"a paragraph end for a line break",
+         lineFeeds,
+         {4094, 4094, 1813},
+         QString(QChar::LineSeparator)},
+        {"a character outside the first plane kept whole",
+         std::string(4095, 'a') + "\xF0\x9F\x98\x80" + "b",
+         {4095, 3},
+         {}},
+        {"the longest single paragraph", std::string(4096, 'x'), {4096}, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        dir.write("readme.txt", row.line + "\r\n");
+        TAutoFile fresh;
+        fresh.setFileName(test::local("readme.txt"));
+        EXPECT_EQ(fresh.lines(), (Lines{row.line}));
+        std::vector<qsizetype> lengths;
+        QString joined;
+        for (QTextBlock block = fresh.document()->firstBlock(); block.isValid();
+             block = block.next()) {
+            if (!lengths.empty())
+                joined += row.between;
+            lengths.push_back(block.text().size());
+            joined += block.text();
+        }
+        EXPECT_EQ(lengths, row.lengths);
+        EXPECT_EQ(joined, QString::fromStdString(row.line).replace(u'\n', QChar::LineSeparator));
+    }
+}
+
+// The line of a megabyte that froze the dialog shows at once.
+TEST_F(AutoFileTest, MegabyteLineShows) {
+    const std::string line(1 << 20, 'w');
+    dir.write("readme.txt", line);
+    viewer.setFixedSize(325, 233);
+    viewer.show();
+    viewer.setFileName(test::local("readme.txt"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewer.lines(), (Lines{line}));
+    EXPECT_EQ(viewer.blockCount(), (1 << 20) / 4096);
+    const QTextLayout* layout = viewer.document()->firstBlock().layout();
+    ASSERT_NE(layout, nullptr);
+    EXPECT_GT(layout->lineCount(), 1) << "the first paragraph wraps";
+}
+
 // The name is compared as exact text: the same text is not read again, another spelling
 // of the same file is.
 TEST_F(AutoFileTest, SameNameDoesNotReread) {

@@ -14,9 +14,15 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+
+#ifdef __linux__
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using namespace quillon;
 using quillon::test::ModalCloser;
@@ -136,5 +142,82 @@ TEST_F(Faults, OptionsFileThatIsAFolderIsReportedAtStartup) {
         << boxes.boxes()[0].text.toStdString();
     EXPECT_NE(frmMain, nullptr);
 }
+
+#ifdef __linux__
+
+// Data files that are no files: a FIFO would wait for a writer for good, a device or a
+// link to /dev/zero never ends. Each is reported at once as a file that cannot be opened.
+TEST_F(Faults, DataFilesThatAreNoFilesAreReportedAtOnce) {
+    const struct {
+        const char* kind;
+        std::function<int(const char*)> make;
+    } kinds[] = {
+        {"FIFO", [](const char* path) { return ::mkfifo(path, 0644); }},
+        {"link to /dev/zero", [](const char* path) { return ::symlink("/dev/zero", path); }},
+        {"link to a device", [](const char* path) { return ::symlink("/dev/null", path); }},
+    };
+    for (const auto& kind : kinds) {
+        for (const char* file : {"options.txt", "armour.txt"}) {
+            SCOPED_TRACE(std::string(kind.kind) + " as " + file);
+            destroyForms();
+            dir.write("options.txt", "DefaultQuality=1\r\n");
+            dir.remove(file);
+            ASSERT_EQ(kind.make(file), 0);
+            const size_t before = boxes.boxes().size();
+            createForms();
+            ASSERT_EQ(boxes.boxes().size(), before + 1);
+            EXPECT_EQ(boxes.boxes().back().text,
+                      QStringLiteral("Cannot open file ./%1.").arg(file));
+            EXPECT_NE(frmMain, nullptr);
+            dir.remove(file);
+            dir.copyData(file);
+        }
+        SCOPED_TRACE(std::string(kind.kind) + " as readme.txt");
+        destroyForms();
+        dir.remove("readme.txt");
+        ASSERT_EQ(kind.make("readme.txt"), 0);
+        const size_t before = boxes.boxes().size();
+        EXPECT_EQ(runForms(), 1);
+        ASSERT_EQ(boxes.boxes().size(), before + 1);
+        EXPECT_EQ(boxes.boxes().back().title, "Application Error");
+        EXPECT_EQ(boxes.boxes().back().text,
+                  "Error reading AutoFile1.FileName: File access denied.");
+        dir.remove("readme.txt");
+        dir.copyData("readme.txt");
+    }
+}
+
+// Files far larger than any real one (2 GiB, holding nothing but a hole) are refused
+// before they are read, with their own message.
+TEST_F(Faults, HugeDataFilesAreRefusedUnread) {
+    const auto huge = [this](const char* file) {
+        dir.remove(file);
+        dir.write(file, "");
+        return ::truncate(file, off_t{2} << 30);
+    };
+    start("DefaultQuality=1\r\n");
+    ASSERT_EQ(huge("armour.txt"), 0);
+    click("btnShield");
+    click("btnArmour");
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "File too large: ./armour.txt (over 64 MiB)");
+
+    destroyForms();
+    dir.copyData("armour.txt");
+    ASSERT_EQ(huge("options.txt"), 0);
+    createForms();
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_EQ(boxes.boxes()[1].text, "File too large: ./options.txt (over 64 MiB)");
+
+    destroyForms();
+    dir.write("options.txt", "DefaultQuality=1\r\n");
+    ASSERT_EQ(huge("readme.txt"), 0);
+    EXPECT_EQ(runForms(), 1);
+    ASSERT_EQ(boxes.boxes().size(), 3u);
+    EXPECT_EQ(boxes.boxes()[2].text,
+              "Error reading AutoFile1.FileName: File too large (over 64 MiB)");
+}
+
+#endif
 
 } // namespace

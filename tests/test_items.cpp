@@ -307,10 +307,10 @@ TEST_F(Items, KindButtonReplacesTheListAndSelectsTheHeading) {
          false,
          {"Heading line", "Plate Helm = x=12"},
          0},
-        {"a NUL ends the text",
+        {"a NUL byte dropped alone",
          std::string("T\r\nA=1\r\nB\0=2\r\nC=3", 17),
          false,
-         {"T", "A=1", "B"},
+         {"T", "A=1", "B=2", "C=3"},
          0},
     };
     start("");

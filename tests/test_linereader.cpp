@@ -6,11 +6,15 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 using namespace std::string_literals;
@@ -162,10 +166,10 @@ protected:
         return path;
     }
 
-    static void write(const std::string& name, const std::string& bytes) {
+    static void write(const std::filesystem::path& name, const std::string& bytes) {
         std::ofstream out(name, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        ASSERT_TRUE(out.good()) << name;
+        ASSERT_TRUE(out.good()) << name.string();
     }
 
     // The failure of reading the file, as "<code> <message>", or "" when none came.
@@ -175,6 +179,8 @@ protected:
             readTextFile(path, lines);
         } catch (const IoError& error) {
             return std::to_string(error.code()) + " " + error.what();
+        } catch (const Error& error) {
+            return error.what();
         }
         return {};
     }
@@ -212,6 +218,59 @@ TEST_F(ReadTextFile, FailuresByPath) {
     };
     for (const auto& row : rows)
         EXPECT_EQ(failureOf(row.path), row.failure) << row.path;
+}
+
+// Anything that is no regular file is refused before it could wait or never end, and a
+// file past 64 MiB before it is read.
+TEST_F(ReadTextFile, OnlyRegularFilesUpTo64MiB) {
+    write("help.txt", "help\r\n");
+    std::filesystem::resize_file("help.txt", kFileSizeLimit + 1);
+    EXPECT_EQ(failureOf(local({"help.txt"})), "File too large (over 64 MiB)");
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo("fifo.txt", 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", "zero.txt");
+    EXPECT_EQ(failureOf(local({"fifo.txt"})), "5 File access denied");
+    EXPECT_EQ(failureOf(local({"zero.txt"})), "5 File access denied");
+#endif
+}
+
+// A folder name outside the system's code page is read through the wide calls.
+TEST_F(ReadTextFile, FolderNameOutsideTheCodePage) {
+    const std::u8string folder = u8"\u03a9\u03bc\u03ad\u03b3\u03b1-\u6f22\u5b57";
+    std::filesystem::create_directory(folder);
+    write(std::filesystem::path(folder) / "help.txt", "help\r\n");
+    const std::string name(reinterpret_cast<const char*>(folder.data()), folder.size());
+    Lines lines;
+    readTextFile(local({name.c_str(), "help.txt"}), lines);
+    EXPECT_EQ(lines, Lines{"help"});
+}
+
+// Whatever ends a read, the file is closed: here the reader of its pieces throws.
+TEST_F(ReadTextFile, ClosesTheFileWhenAReadStepThrows) {
+    write("help.txt", "help\r\n");
+#ifndef _WIN32
+    // The lowest free descriptor is the next one opened, so a leak would move it.
+    const auto lowestFree = [] {
+        const int fd = ::dup(0);
+        ::close(fd);
+        return fd;
+    };
+    const int before = lowestFree();
+#endif
+    EXPECT_THROW(
+        readFilePieces(local({"help.txt"}),
+                       [](std::string_view) -> bool { throw std::runtime_error("piece"); }),
+        std::runtime_error);
+#ifdef _WIN32
+    // The reader lets others read only; a handle left open would refuse this writer.
+    const HANDLE writer = ::CreateFileA("help.txt", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(writer, INVALID_HANDLE_VALUE) << ::GetLastError();
+    if (writer != INVALID_HANDLE_VALUE)
+        ::CloseHandle(writer);
+#else
+    EXPECT_EQ(lowestFree(), before);
+#endif
 }
 
 #ifdef _WIN32

@@ -97,7 +97,7 @@ TEST(Options, FindOptionReadsTheFirstMatchingLine) {
         {"leading spaces", "ARHQ=  7\r\n", "ARHQ", 7},
         {"first of two", "ARHQ=5\r\nARHQ=9\r\n", "ARHQ", 5},
         {"among other lines and terminators", "; ingots\nARHQ=18\rSHMQ=8\n\rWPLQ=6", "SHMQ", 8},
-        {"nothing after a NUL", std::string("ARMQ=1\0ARHQ=5\r\n", 15), "ARHQ", 0},
+        {"a NUL byte dropped alone", std::string("ARMQ=1\r\n\0ARHQ=5\r\n", 17), "ARHQ", 5},
     };
     WorkDir dir;
     for (const Case& c : cases) {
@@ -508,9 +508,10 @@ TEST_F(OptionsSaveOnSmallDisk, FullDiskKeepsTheOldFile) {
     EXPECT_EQ(namesIn(), "options.txt");
 }
 
-// Nobody may add files to the disk's top folder, so the file is rewritten in place: a
-// full disk then leaves the file holding what was written.
-TEST_F(OptionsSaveOnSmallDisk, FullDiskDuringAnInPlaceWriteIsAStreamWriteError) {
+// Nobody may add files to the disk's top folder, so the file is rewritten in place: room
+// for the longer text is made before a byte changes, so a full disk refuses the save
+// with the old file as it was.
+TEST_F(OptionsSaveOnSmallDisk, FullDiskRefusesAnInPlaceWriteUpFront) {
     ASSERT_EQ(::chmod(dir.path("").c_str(), 0755), 0);
     std::string old = "ARHQ=18\n";
     for (int i = 0; i < 3000; ++i)
@@ -520,17 +521,14 @@ TEST_F(OptionsSaveOnSmallDisk, FullDiskDuringAnInPlaceWriteIsAStreamWriteError) 
     ASSERT_TRUE(disk->fill());
     const auto save = [] { writeOption("ARHQ", 99); };
     EXPECT_EQ(errorAsUser(save), "Stream write error");
-    std::string full = "ARHQ=99\r\n";
-    for (int i = 0; i < 3000; ++i)
-        full += "#\r\n";
-    const std::string left = readHere("options.txt");
-    EXPECT_LT(left.size(), full.size());
-    EXPECT_EQ(left, full.substr(0, left.size()));
+    EXPECT_EQ(readHere("options.txt"), old);
     EXPECT_EQ(namesIn(), "filler, options.txt");
 
     ASSERT_EQ(::unlink("filler"), 0);
-    writeHere("options.txt", old);
     EXPECT_EQ(errorAsUser(save), "");
+    std::string full = "ARHQ=99\r\n";
+    for (int i = 0; i < 3000; ++i)
+        full += "#\r\n";
     EXPECT_EQ(readHere("options.txt"), full);
 }
 

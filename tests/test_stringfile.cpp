@@ -1,6 +1,8 @@
 // Loading and saving a StringList on real files; its rules on their own are in
 // test_stringlist.cpp.
+#include "core/readfile.h"
 #include "settings/stringlist.h"
+#include "tests/support/asuser.h"
 #include "tests/support/errorof.h"
 #include "tests/support/lists.h"
 #include "tests/support/splitcases.h"
@@ -10,6 +12,13 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+
+#ifdef __linux__
+#include <QStringList>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace quillon {
 namespace {
@@ -36,11 +45,12 @@ TEST(StringListFiles, LoadSplitsLikeTheBytes) {
 
 TEST(StringListSave, EveryLineEndsInCrLf) {
     WorkDir dir;
-    dir.write("list.txt", std::string("A=1\nB=2\r\rC=3\0junk", 18));
+    dir.write("list.txt", std::string("A=1\nB=2\r\rC=3\0junk\nD=4", 21));
     StringList list;
     list.loadLines(local("list.txt"));
     list.saveLines(local("list.txt"));
-    EXPECT_EQ(dir.read("list.txt"), "A=1\r\nB=2\r\n\r\nC=3\r\n");
+    EXPECT_EQ(dir.read("list.txt"), "A=1\r\nB=2\r\n\r\nC=3junk\r\nD=4\r\n")
+        << "a NUL byte goes, and nothing after it";
 
     list.clearLines();
     list.saveLines(local("list.txt"));
@@ -73,6 +83,80 @@ TEST(StringListFiles, FailuresQuoteThePathAndKeepTheLines) {
               "Cannot create file " + local("folder"));
     EXPECT_FALSE(dir.exists("missing"));
 }
+
+#ifdef __linux__
+
+// Only a regular file is read: what waits (a FIFO) or never ends (/dev/zero) is a file
+// that cannot be opened. The size is capped far above any real list.
+TEST(StringListFiles, OnlyRegularFilesUpTo64MiBAreRead) {
+    WorkDir dir;
+    const StringList before = listOf({"kept"});
+    ASSERT_EQ(::mkfifo("fifo.txt", 0644), 0);
+    ASSERT_EQ(::symlink("/dev/zero", "zero.txt"), 0);
+    ASSERT_EQ(::symlink("/dev/null", "null.txt"), 0);
+    for (const char* name : {"fifo.txt", "zero.txt", "null.txt"}) {
+        StringList list = before;
+        EXPECT_EQ(errorOf([&] { list.loadLines(local(name)); }), "Cannot open file " + local(name));
+        EXPECT_EQ(list, before);
+    }
+
+    dir.write("limit.txt", "A=1\r\n");
+    ASSERT_EQ(::truncate("limit.txt", kFileSizeLimit), 0);
+    StringList list = before;
+    list.loadLines(local("limit.txt"));
+    EXPECT_EQ(list.lines(), Lines{"A=1"}) << "the NUL bytes of the hole are dropped";
+
+    ASSERT_EQ(::truncate("limit.txt", kFileSizeLimit + 1), 0);
+    list = before;
+    EXPECT_EQ(errorOf([&] { list.loadLines(local("limit.txt")); }),
+              "File too large: ./limit.txt (over 64 MiB)");
+    EXPECT_EQ(list, before);
+}
+
+// A rename refused for anything but permission fails the save and leaves the old file
+// whole: a file mounted over the target cannot be renamed over (EBUSY).
+TEST(StringListSave, RenameFailureLeavesTheOldFile) {
+    if (!test::isRoot())
+        GTEST_SKIP() << "a bind mount needs root";
+    WorkDir dir;
+    dir.write("options.txt", "ARHQ=18\r\n");
+    dir.write("mounted.txt", "ARHQ=18\r\n");
+    const std::string target = dir.path("options.txt");
+    if (::mount(dir.path("mounted.txt").c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot bind-mount a file here";
+    EXPECT_EQ(errorOf([] { listOf({"ARHQ=99"}).saveLines(local("options.txt")); }),
+              "Stream write error");
+    EXPECT_EQ(dir.read("options.txt"), "ARHQ=18\r\n");
+    ::umount2(target.c_str(), MNT_DETACH);
+    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+              QStringList({"mounted.txt", "options.txt"}))
+        << "no temporary file left";
+}
+
+// A folder the user may write but not read can be neither listed for stale temporary
+// files nor synced after the rename; the save goes through all the same.
+TEST(StringListSave, FolderThatCannotBeReadTakesTheSave) {
+    WorkDir dir;
+    dir.write("options.txt", "ARHQ=18\r\n");
+    if (test::isRoot()) {
+        ASSERT_EQ(::chown(".", test::kNobody, test::kNogroup), 0);
+        ASSERT_EQ(::chown("options.txt", test::kNobody, test::kNogroup), 0);
+    }
+    ASSERT_EQ(::chmod(".", 0333), 0);
+    const std::string result = test::runAsUser([] {
+        try {
+            listOf({"ARHQ=99"}).saveLines(local("options.txt"));
+        } catch (const Error& error) {
+            return std::string(error.what());
+        }
+        return std::string();
+    });
+    ASSERT_EQ(::chmod(".", 0700), 0);
+    EXPECT_EQ(result, "");
+    EXPECT_EQ(dir.read("options.txt"), "ARHQ=99\r\n");
+}
+
+#endif
 
 } // namespace
 } // namespace quillon
