@@ -93,6 +93,39 @@ TEST_F(CrashSave, KilledOptionWritesLeaveOneValue) {
     EXPECT_EQ(test::killWhileSaving(crash), "");
 }
 
+// The dialog's OK writes all fourteen options in one save: a kill leaves every one of
+// them old or every one new, never some of each, with the file's other lines in place.
+test::CrashSave okSaves() {
+    test::CrashSave crash;
+    crash.save = [](int state) {
+        Options chosen;
+        int32_t value = state == 0 ? 3 : 4000000;
+        for (const Option& option : kOptions)
+            chosen.set(option, value++);
+        chosen.save(optionsPath());
+    };
+    crash.kills = 150;
+    return crash;
+}
+
+TEST_F(CrashSave, KilledOkSavesLeaveAllOptionsOldOrAllNew) {
+    write("; kept where it is\r\nARHQ=1\r\nKeepPlace=1\r\nWPLQ=2");
+    EXPECT_EQ(test::killWhileSaving(okSaves()), "");
+}
+
+TEST_F(CrashSave, KilledInPlaceOkSavesLeaveAllOptionsOldOrAllNew) {
+    write("; kept where it is\r\nARHQ=1\r\nKeepPlace=1\r\nWPLQ=2");
+    test::CrashSave crash = okSaves();
+    crash.asUser = true;
+    crash.emptyLinesAllowed = true;
+    if (test::isRoot()) {
+        ASSERT_EQ(::chown(".", test::kNobody, test::kNogroup), 0);
+        ASSERT_EQ(::chown("options.txt", test::kNobody, test::kNogroup), 0);
+    }
+    ASSERT_EQ(::chmod(".", 0555), 0);
+    EXPECT_EQ(test::killWhileSaving(crash), "");
+}
+
 TEST_F(CrashSave, KilledInPlaceRewritesLeaveOneTextWholeAndAtMostEmptyLines) {
     test::CrashSave crash = optionsSaves();
     crash.asUser = true;

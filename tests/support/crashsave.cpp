@@ -172,7 +172,13 @@ std::string killWhileSaving(const CrashSave& given) {
     ::waitpid(child, &status, 0);
     if (message != "r" || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return "the last save failed: " + message;
-    if (fileHere() != crash.texts[0])
+    // A save that keeps the file's other lines keeps the empty lines a killed in-place
+    // rewrite left at the end, too.
+    const std::string last = fileHere();
+    const bool lastWhole = last == crash.texts[0] ||
+                           (crash.emptyLinesAllowed && last.starts_with(crash.texts[0]) &&
+                            onlyEmptyLines(std::string_view(last).substr(crash.texts[0].size())));
+    if (!lastWhole)
         return "the last save did not leave its text";
     if (namesHere() != before)
         return "the last save left the folder with other names than before" + where;
