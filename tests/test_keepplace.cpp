@@ -25,15 +25,6 @@ const char* const kOptions = "Keys=1\r\nOntop=1\r\n; a line of the user's\r\nARH
 
 class KeepPlace : public test::Forms {
 protected:
-    QAction* action(const char* name) const {
-        return frmMain->findChild<QAction*>(QString::fromLatin1(name));
-    }
-    static QMenu* menu() {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "mnuDisplay")
-                return qobject_cast<QMenu*>(w);
-        return nullptr;
-    }
     // A right click on the display, through the window as the window system gives it.
     QMenu* openMenu() {
         QWidget* box = mainControl("lblBox");

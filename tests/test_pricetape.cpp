@@ -47,15 +47,6 @@ protected:
     }
 
     QWidget* control(const char* name) const { return mainControl(name); }
-    QAction* action(const char* name) const {
-        return frmMain->findChild<QAction*>(QString::fromLatin1(name));
-    }
-    static QMenu* menu() {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "mnuDisplay")
-                return qobject_cast<QMenu*>(w);
-        return nullptr;
-    }
     QListView* lines() const { return frmTape->findChild<QListView*>(QStringLiteral("lstTape")); }
     // The tape's rows as the view shows them.
     std::vector<std::string> tapeLines() const {

@@ -4,7 +4,9 @@
 #include "app/startup.h"
 #include "settings/setup.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 
@@ -44,6 +46,17 @@ bool Forms::whileOptionsOpen(const std::function<void()>& body) {
     poll.start();
     QTest::mouseClick(frmMain->findChild<QWidget*>(QStringLiteral("Image1")), Qt::LeftButton);
     return open;
+}
+
+QAction* Forms::action(const char* name) const {
+    return frmMain ? frmMain->findChild<QAction*>(QString::fromLatin1(name)) : nullptr;
+}
+
+QMenu* Forms::menu() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "mnuDisplay")
+            return qobject_cast<QMenu*>(w);
+    return nullptr;
 }
 
 QWidget* Forms::mainWindow() {

@@ -7,6 +7,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+class QAction;
+class QMenu;
+
 namespace quillon::test {
 
 // The program's two windows, built the way start-up builds them, in a fresh working
@@ -39,6 +42,9 @@ protected:
     template <class T = QWidget> T* setupControl(const char* name) const {
         return findIn<T>(setupWindow(), name);
     }
+    // An entry of the display's menu, and the menu while it is open.
+    QAction* action(const char* name) const;
+    static QMenu* menu();
     WorkDir dir{"armour.txt", "shields.txt", "weapons.txt", "readme.txt"};
 
 private:
