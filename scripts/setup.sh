@@ -32,7 +32,8 @@ everything=(
     dbus at-spi2-core python3-pyatspi  # the accessibility check: a session bus, AT-SPI and its bindings
     dpkg-dev desktop-file-utils     # the Debian package (dpkg-shlibdeps) and the desktop entry check
     lintian appstream man-db        # the package's lintian run, the metainfo's validation, the manual page
-    weston xwayland                 # a headless Wayland compositor, with and without X, for the end-to-end tests
+    weston xwayland libweston-10-dev  # the Wayland end-to-end tests: a headless compositor with and without X, and the headers of its keyboard module
+    xtrace                          # records the program's requests to XWayland's X server in those tests
     g++-mingw-w64-x86-64-posix wine64 googletest  # the rules built for Windows and run under Wine
 )
 
