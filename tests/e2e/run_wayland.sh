@@ -136,8 +136,9 @@ settled() {
 shows() { grab_display "$tmp/c.rgb" && cmp -s "$tmp/c.rgb" "$1"; }
 differs() { settled "$tmp/d.rgb" && ! cmp -s "$tmp/d.rgb" "$1"; }
 
-# check_keys: "7" changes the display, Backspace (C) brings back the first one; F1
-# opens the options, Alt+C (Cancel) closes them. `opened` tests for the dialog.
+# check_keys WHAT [SCREENSHOT]: "7" changes the display, Backspace (C) brings back the
+# first one; F1 opens the options (captured into SCREENSHOT when given), Alt+C (Cancel)
+# closes them. `opened` tests for the dialog.
 check_keys() {
     local what=$1
     poll 20 settled "$tmp/start.rgb" || fail "$what: the display never settled"
@@ -147,15 +148,25 @@ check_keys() {
     poll 10 shows "$tmp/start.rgb" || fail "$what: Backspace did not reset the display"
     key "$KEY_F1"
     poll 10 opened || fail "$what: F1 did not open the options"
+    [[ -z ${2:-} ]] || capture "$shots/$2"
     key "$KEY_ALT_C"
     poll 10 eval '! opened' || fail "$what: Alt+C did not close the options"
 }
 
-# capture FILE: the whole screen.
-capture() {
+# capture FILE: the whole screen, once two captures agree (the shell fades windows in
+# and out).
+screen() {
     rm -f "$tmp/screens"/*.png
     (cd "$tmp/screens" && timeout 20 weston-screenshooter >/dev/null 2>&1) &&
         mv "$tmp/screens"/*.png "$1"
+}
+still() {
+    screen "$tmp/s1.png" && sleep 0.2 && screen "$tmp/s2.png" &&
+        [[ "$(compare -metric AE "$tmp/s1.png" "$tmp/s2.png" null: 2>&1)" == 0 ]]
+}
+capture() {
+    poll 20 still || fail "the screen did not settle for $1"
+    mv "$tmp/s2.png" "$1"
 }
 
 # --- natively -----------------------------------------------------------------------------
@@ -163,7 +174,7 @@ capture() {
 # check_native WHAT: the main window is a Wayland window of its size, under the desktop
 # entry's name, and takes keys.
 check_native() {
-    local what=$1 geometry
+    local what=$1 shot=${2:-} geometry
     wid=
     poll 20 eval 'geometry=$(native Quillon)' || fail "$what: no Wayland window 'Quillon' of $app_id: $(cat "$dir.log")"
     [[ ${geometry#* * } == "104 171" ]] || fail "$what: the window is ${geometry#* * }, not 104 171"
@@ -171,15 +182,14 @@ check_native() {
         x_window Quillon >/dev/null && fail "$what: an X window too"
     fi
     opened() { native Options >/dev/null; }
-    check_keys "$what"
+    check_keys "$what" "$shot"
 }
 
 if [[ $mode == wayland ]]; then
     step "natively, stay-on-top on but no X server"
     prepare native
     launch
-    check_native "without X"
-    capture "$shots/wayland-native.png"
+    check_native "without X" wayland-native.png
     stop
     echo "PASS"
     exit 0
@@ -212,8 +222,7 @@ awk -v w="window=$hex" '
     END { if (!above) exit 1 }' "$tmp/xtrace.log" ||
     fail "the X window was not mapped with _NET_WM_STATE_ABOVE"
 opened() { x_window Options >/dev/null; }
-check_keys "with XWayland"
-capture "$shots/wayland-xwayland.png"
+check_keys "with XWayland" wayland-xwayland.png
 stop
 wid=
 
