@@ -48,8 +48,11 @@ WindowSystemSigns readWindowSystemSigns(int argc, char** argv) {
         signs.chosen =
             std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0;
     signs.wayland = isSet("WAYLAND_DISPLAY") || isSet("WAYLAND_SOCKET");
-    const char* display = std::getenv("DISPLAY");
-    signs.x = display && xServerReachable(display);
+    // Only there does it count; elsewhere start-up spares the connection.
+    if (signs.wayland && !signs.chosen) {
+        const char* display = std::getenv("DISPLAY");
+        signs.x = display && xServerReachable(display);
+    }
     return signs;
 }
 

@@ -13,7 +13,8 @@ struct WindowSystemSigns {
     bool x = false;       // an X server accepts connections at DISPLAY
 };
 
-// The signs as this process sees them, from its environment and command line.
+// The signs as this process sees them, from its environment and command line. X is
+// looked for only on a Wayland desktop where the user has not chosen.
 WindowSystemSigns readWindowSystemSigns(int argc, char** argv);
 
 // Whether an X server accepts connections at `display`, in DISPLAY's syntax. Local

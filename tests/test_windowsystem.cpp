@@ -175,6 +175,7 @@ TEST(WindowSystemSigns, ReadFromTheEnvironmentAndTheCommandLine) {
     EXPECT_FALSE(readWindowSystemSigns(2, plain).chosen);
     env.set("QT_QPA_PLATFORM", "offscreen");
     EXPECT_TRUE(readWindowSystemSigns(2, plain).chosen);
+    env.set("QT_QPA_PLATFORM", nullptr);
 
     env.set("WAYLAND_DISPLAY", "wayland-9");
     EXPECT_TRUE(readWindowSystemSigns(2, plain).wayland);
@@ -182,8 +183,12 @@ TEST(WindowSystemSigns, ReadFromTheEnvironmentAndTheCommandLine) {
     env.set("WAYLAND_SOCKET", "3");
     EXPECT_TRUE(readWindowSystemSigns(2, plain).wayland);
 
+    // X is looked for only where it decides: on Wayland, with no platform chosen.
     env.set("DISPLAY", "otherhost:0");
     EXPECT_TRUE(readWindowSystemSigns(2, plain).x);
+    EXPECT_FALSE(readWindowSystemSigns(3, withOption).x);
+    env.set("WAYLAND_SOCKET", nullptr);
+    EXPECT_FALSE(readWindowSystemSigns(2, plain).x);
 }
 
 TEST(CommandLine, AddsThePlatformAfterTheUsersArguments) {
