@@ -20,14 +20,16 @@ deb=$("$source/scripts/package.sh" "$out" | tail -n1)
 echo "$deb"
 
 step "lintian"
-# Errors, warnings, notes and pedantic tags all fail; overrides are listed.
+# Errors, warnings, notes and pedantic tags all fail.
 status=0
-lintian --pedantic --display-info --show-overrides --fail-on error,warning,info,pedantic \
-    "$deb" >"$out/lintian.log" 2>&1 || status=$?
+lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$deb" \
+    >"$out/lintian.log" 2>&1 || status=$?
 grep -v 'running with root privileges' "$out/lintian.log" || true
 ((status == 0)) || fail "lintian found tags (status $status)"
-# The one override is for the data files alone.
-overridden=$(sed -n 's/^O: quillon: \([^ ]*\).*/\1/p' "$out/lintian.log" | sort -u)
+# The one override is for the data files alone. Listed, overridden tags count towards
+# --fail-on, hence a run of its own.
+lintian --pedantic --display-info --show-overrides "$deb" >"$out/overrides.log" 2>&1
+overridden=$(sed -n 's/^O: quillon: \([^ ]*\).*/\1/p' "$out/overrides.log" | sort -u)
 [[ -z $overridden || $overridden == package-contains-documentation-outside-usr-share-doc ]] ||
     fail "unexpected overrides: $overridden"
 
@@ -36,7 +38,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Section) == utils ]] || fail "Section is $(field Section)"
 # The X11 and Wayland platforms come with the package.
 for p in qt6-qpa-plugins qt6-wayland; do
-    field Depends | tr ',' '\n' | grep -qE "^ *$p( |$)" || fail "Depends lacks $p: $(field Depends)"
+    grep -qE "(^|, *)$p( |,|$)" <<<"$(field Depends)" || fail "Depends lacks $p: $(field Depends)"
 done
 dpkg-deb -f "$deb" Description | awk 'length > 80 { bad = 1 } END { exit bad }' ||
     fail "a description line is longer than 80 characters"
@@ -52,10 +54,13 @@ dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/quillon/copyright >"
 grep -qx 'License: MIT' "$out/copyright" || fail "the copyright file names no MIT licence"
 # The program itself: stripped, and built with the hardening flags.
 dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/libexec/quillon/quillon >"$out/quillon"
-readelf -d "$out/quillon" | grep -q 'BIND_NOW' || fail "the program is not linked with -z now"
-readelf -lW "$out/quillon" | grep -q GNU_RELRO || fail "the program has no RELRO segment"
-readelf -sW --dyn-syms "$out/quillon" | grep -q '__[a-z]*_chk' ||
-    fail "the program calls no fortified functions"
-readelf -SW "$out/quillon" | grep -qE '\.(symtab|debug_|comment)' &&
-    fail "the program is not stripped"
+# (Read whole first: grep -q would end a pipe early.)
+dynamic=$(readelf -d "$out/quillon")
+grep -q 'BIND_NOW' <<<"$dynamic" || fail "the program is not linked with -z now"
+segments=$(readelf -lW "$out/quillon")
+grep -q GNU_RELRO <<<"$segments" || fail "the program has no RELRO segment"
+symbols=$(readelf -W --dyn-syms "$out/quillon")
+grep -q '__[a-z]*_chk' <<<"$symbols" || fail "the program calls no fortified functions"
+sections=$(readelf -SW "$out/quillon")
+grep -qE '\.(symtab|debug_|comment)' <<<"$sections" && fail "the program is not stripped"
 echo "PASS"
