@@ -4,9 +4,9 @@
  * is a Linux input key code (linux/input-event-codes.h), pressed and released, or
  * several joined by "+", pressed in that order and released the other way round
  * ("56+46" is Alt+C).
- * Load it with
- *     QUILLON_KEYS=/path/to/fifo weston --backend=headless-backend.so --modules=keyboard.so
- * before any client starts, so the shell gives new windows this seat's focus.
+ * weston loads it at start-up, before any client, so the shell gives new windows this
+ * seat's focus:
+ *     QUILLON_KEYS=FIFO weston --backend=headless-backend.so --modules=/path/to/module.so
  */
 #include <libweston/libweston.h>
 
