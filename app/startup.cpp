@@ -3,14 +3,18 @@
 #include "app/displaymenu.h"
 #include "app/main.h"
 #include "app/tapewindow.h"
+#include "core/version.h"
 #include "platform/errorbox.h"
 #include "platform/fonts.h"
 #include "platform/pictures.h"
 #include "platform/sessionbus.h"
 #include "platform/window.h"
+#include "platform/windowsystem.h"
+#include "settings/options.h"
 #include "settings/setup.h"
 
 #include <QApplication>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +25,7 @@ void createForms() {
     setApplicationTitle(QStringLiteral("Quillon"));
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     // Lets the desktop match the window to the installed entry and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("quillon"));
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(kDesktopFileName));
     // Every window shows it, the dialog and the price tape included.
     QApplication::setWindowIcon(pictures::icon());
     frmMain = new TfrmMain;
@@ -80,10 +84,24 @@ int runForms() {
     return status;
 }
 
+namespace {
+// A file that cannot be read counts as off here; the main window reports it.
+bool stayOnTopSaved() {
+    try {
+        return findOption(optionsPath(), option::Ontop.name) == 1;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+} // namespace
+
 int runApplication(int argc, char** argv) {
+    // Chosen before the application object, which loads the platform plugin.
+    CommandLine line(argc, argv,
+                     preferredPlatform(readWindowSystemSigns(argc, argv), stayOnTopSaved));
     // Overlaps the bus connection with the application object's own start-up.
     SessionBusOpener bus;
-    QApplication app(argc, argv);
+    QApplication app(line.argc(), line.argv());
     bus.wait();
     return runForms();
 }

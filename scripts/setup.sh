@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian or Ubuntu) and builds into build/; safe to run again.
-# Usage: setup.sh [program] [virtual-display]
+# Usage: setup.sh [program [virtual-display] | package]
 #   no argument      everything the tests, benchmarks and checks need; every target
-#   program          only what building and running the program needs; only the program
+#   program          only what building and running the program needs; the program and
+#                    the files its install rules take from the build folder
 #   virtual-display  with program: also a virtual X server and a screenshot tool
+#   package          only what building the Debian package needs; builds nothing
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -12,7 +14,12 @@ program=(
     qt6-base-dev libgl-dev          # Qt 6 Widgets and Test
     qt6-qpa-plugins                 # its platforms: xcb for a display, offscreen for the tests
     libxcb1-dev                     # drags ask the X server and window manager; so does bench_startup
+    qt6-wayland                     # and Wayland, where a desktop has no X server
     fonts-wine fonts-dejavu-core    # free builds of the classic window faces, and a fallback
+)
+package=(
+    "${program[@]}"
+    dpkg-dev                        # dpkg-shlibdeps for the dependencies, dpkg-buildflags for hardening
 )
 virtual_display=(
     xvfb x11-utils imagemagick      # a virtual display, its window list, and screenshots
@@ -25,20 +32,30 @@ everything=(
     x11-xkb-utils xkb-data          # the German keyboard layout of the end-to-end comma walk
     dbus at-spi2-core python3-pyatspi  # the accessibility check: a session bus, AT-SPI and its bindings
     dpkg-dev desktop-file-utils     # the Debian package (dpkg-shlibdeps) and the desktop entry check
+    lintian appstream man-db        # the package's lintian run, the metainfo's validation, the manual page
+    weston xwayland libweston-10-dev  # the Wayland end-to-end tests: a headless compositor with and without X, and the headers of its keyboard module
+    xtrace                          # records the program's requests to XWayland's X server in those tests
     g++-mingw-w64-x86-64-posix wine64 googletest  # the rules built for Windows and run under Wine
 )
 
 packages=("${everything[@]}")
-only_program=false
-if (($#)); then
-    [[ $1 == program ]] || {
-        echo "usage: setup.sh [program] [virtual-display]" >&2
-        exit 2
-    }
-    only_program=true
+mode=everything
+case ${1:-} in
+'') ;;
+program)
+    mode=program
     packages=("${program[@]}")
     [[ ${2:-} == virtual-display ]] && packages+=("${virtual_display[@]}")
-fi
+    ;;
+package)
+    mode=package
+    packages=("${package[@]}")
+    ;;
+*)
+    echo "usage: setup.sh [program [virtual-display] | package]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -54,15 +71,19 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The package script builds in a folder of its own.
+[[ $mode == package ]] && exit
+
 # The program alone leaves the tests and benchmarks out of a new build folder, so their
 # libraries are not needed; a folder the full set-up made keeps them, as nothing is lost
-# by building just one target there. The full set-up always switches them on.
-if $only_program; then
+# by building just these targets there. The full set-up always switches them on. The
+# icons, manual page and changelog are built too, for `cmake --install build`.
+if [[ $mode == program ]]; then
     new=()
     [[ -e $root/build/CMakeCache.txt ]] ||
         new=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_BUILD_TESTS=OFF -DQUILLON_BUILD_BENCHMARKS=OFF)
     cmake -S "$root" -B "$root/build" -G Ninja "${new[@]}" >/dev/null
-    cmake --build "$root/build" -j "$(nproc)" --target quillon
+    cmake --build "$root/build" -j "$(nproc)" --target quillon quillon_install_files
     exit
 fi
 

@@ -32,9 +32,9 @@ program=$prefix/libexec/quillon/quillon
 for f in "${files[@]}"; do
     cmp -s "$data/$f" "$prefix/share/quillon/$f" || fail "share/quillon/$f differs from data/$f"
 done
-desktop-file-validate "$prefix/share/applications/quillon.desktop" ||
+desktop-file-validate "$prefix/share/applications/org.example.quillon.desktop" ||
     fail "the desktop entry does not validate"
-grep -qx 'Exec=quillon' "$prefix/share/applications/quillon.desktop" ||
+grep -qx 'Exec=quillon' "$prefix/share/applications/org.example.quillon.desktop" ||
     fail "the desktop entry does not start the launcher"
 for size in 16 24 32 48 64 128 256; do
     icon=$prefix/share/icons/hicolor/${size}x$size/apps/quillon.png
