@@ -1,9 +1,9 @@
 // The help-text viewer on real files; its line rules and error codes on their own are in
 // test_linereader.cpp.
-#include "controls/autofile.h"
-#include "controls/linereader.h"
+#include "core/linereader.h"
 #include "tests/support/asuser.h"
 #include "tests/support/workdir.h"
+#include "ui/autofile.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,16 +1,16 @@
 // The main window as a window: start-up preferences, the error box of a failed
 // start-up read, the radio groups, folding, hints, focus and stay-on-top.
-#include "app/main.h"
-#include "app/startup.h"
-#include "app/tapewindow.h"
 #include "platform/pictures.h"
 #include "platform/speedbutton.h"
 #include "platform/window.h"
-#include "settings/setup.h"
 #include "tests/support/forms.h"
 #include "tests/support/keys.h"
 #include "tests/support/modal.h"
 #include "tests/support/workdir.h"
+#include "ui/main.h"
+#include "ui/setup.h"
+#include "ui/startup.h"
+#include "ui/tapewindow.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

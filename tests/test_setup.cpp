@@ -1,15 +1,15 @@
 // The options dialog end to end against real options files: what a showing loads, what
 // OK applies and writes (and where it stops), Cancel, the defaults, and the memory of
 // page and place.
-#include "app/main.h"
-#include "app/startup.h"
-#include "controls/numedit.h"
 #include "platform/window.h"
-#include "settings/setup.h"
 #include "tests/support/forms.h"
 #include "tests/support/keys.h"
 #include "tests/support/modal.h"
 #include "tests/support/workdir.h"
+#include "ui/main.h"
+#include "ui/numedit.h"
+#include "ui/setup.h"
+#include "ui/startup.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,0 +1,532 @@
+#include "ui/main.h"
+
+#include "ui/itemmodel.h"
+
+#include "core/error.h"
+
+#include "core/convert.h"
+#include "core/options.h"
+#include "platform/errorbox.h"
+#include "platform/fonts.h"
+#include "platform/panel.h"
+#include "platform/separator.h"
+#include "platform/speedbutton.h"
+#include "platform/widgets.h"
+#include "platform/window.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+namespace quillon {
+
+TfrmMain* frmMain = nullptr;
+
+namespace {
+constexpr int kUnfoldedHeight = 171;
+// Folding takes the item panel and one pixel of the keypad's bevel off the bottom.
+constexpr int kFoldedHeight = 106;
+
+bool isOn(int32_t option) {
+    return option == 1;
+}
+
+bool isKeypadDecimal(const QKeyEvent& key) {
+    return (key.modifiers() & Qt::KeypadModifier) &&
+           (key.key() == Qt::Key_Period || key.key() == Qt::Key_Comma) && !key.text().isEmpty();
+}
+
+// An open list takes the keys while it is open; it is a window of its own, a popup of
+// the control that opened it.
+bool belongsTo(const QWidget* window, const QWidget* main) {
+    while (window != main && window->windowType() == Qt::Popup && window->parentWidget())
+        window = window->parentWidget()->window();
+    return window == main;
+}
+} // namespace
+
+TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
+    buildControls();
+    bindHandlers();
+    readSeparator();
+    // Placed now where its first showing puts it, so that the boxes of a failed
+    // start-up step open over that place rather than the screen's corner.
+    readPlace();
+    placeAtStart();
+    guarded(this, [this] { FormCreate(this); });
+}
+
+TfrmMain::~TfrmMain() {
+    // The drop-down's model shows the session's lines, so it goes first.
+    delete cbItems;
+}
+
+void TfrmMain::bindClick(SpeedButton* button, void (TfrmMain::*handler)(QObject*)) {
+    connect(button, &QAbstractButton::clicked, this,
+            [this, button, handler] { guarded(this, [&] { (this->*handler)(button); }); });
+}
+
+void TfrmMain::bindHandlers() {
+    connect(Panel2, &Panel::mouseDown, this, [this](Qt::MouseButton b, QPoint at) {
+        pressedAt_ = at;
+        guarded(this, [&] { Panel2MouseDown(Panel2, b); });
+    });
+    connect(lblTitle, &PressLabel::mouseDown, this, [this](Qt::MouseButton b, QPoint at) {
+        pressedAt_ = at;
+        guarded(this, [&] { lblTitleMouseDown(lblTitle, b); });
+    });
+    connect(Panel3, &Panel::mouseDown, this, [this](Qt::MouseButton b, QPoint at) {
+        pressedAt_ = at;
+        guarded(this, [&] { Panel3MouseDown(Panel3, b); });
+    });
+    connect(Image1, &ImageControl::clicked, this,
+            [this] { guarded(this, [&] { Image1Click(Image1); }); });
+    bindClick(btnClose, &TfrmMain::btnCloseClick);
+    bindClick(btnMinimize, &TfrmMain::btnMinimizeClick);
+    bindClick(btnHideShow, &TfrmMain::btnHideShowClick);
+    bindClick(btn0, &TfrmMain::btn0Click);
+    bindClick(btn1, &TfrmMain::btn1Click);
+    bindClick(btn2, &TfrmMain::btn2Click);
+    bindClick(btn3, &TfrmMain::btn3Click);
+    bindClick(btn4, &TfrmMain::btn4Click);
+    bindClick(btn5, &TfrmMain::btn5Click);
+    bindClick(btn6, &TfrmMain::btn6Click);
+    bindClick(btn7, &TfrmMain::btn7Click);
+    bindClick(btn8, &TfrmMain::btn8Click);
+    bindClick(btn9, &TfrmMain::btn9Click);
+    bindClick(btnDecimal, &TfrmMain::btnDecimalClick);
+    bindClick(btnCancelEntry, &TfrmMain::btnCancelEntryClick);
+    bindClick(btnCancel, &TfrmMain::btnCancelClick);
+    bindClick(btnDivide, &TfrmMain::btnDivideClick);
+    bindClick(btnMultiply, &TfrmMain::btnMultiplyClick);
+    bindClick(btnSubtract, &TfrmMain::btnSubtractClick);
+    bindClick(btnAdd, &TfrmMain::btnAddClick);
+    bindClick(btnEquals, &TfrmMain::btnEqualsClick);
+    bindClick(btnArmour, &TfrmMain::btnArmourClick);
+    bindClick(btnShield, &TfrmMain::btnShieldClick);
+    bindClick(btnWeapon, &TfrmMain::btnWeaponClick);
+    // activated, not currentIndexChanged: a selection the program sets prices nothing.
+    connect(cbItems, &QComboBox::activated, this,
+            [this] { guarded(this, [&] { cbItemsClick(cbItems); }); });
+    // Key preview: the window sees every key before the control that has the focus.
+    qApp->installEventFilter(this);
+}
+
+void TfrmMain::FormCreate(QObject*) {
+    // One reading; an unreadable value stops the steps at its own place.
+    const Options options = Options::read(optionsPath());
+    pressQuality(options.get(option::DefaultQuality));
+    setHints(isOn(options.get(option::Hints)));
+    setStayOnTop(isOn(options.get(option::Ontop)));
+    keysEnabled = isOn(options.get(option::Keys));
+    difficultFirst = isOn(options.get(option::ReverseList));
+    QPalette pal = lblTitle->palette();
+    pal.setColor(QPalette::WindowText, captionTextColor());
+    lblTitle->setPalette(pal);
+    calc_.reset();
+    // No reversal yet: the show steps make it.
+    loadItems(ItemKind::Armour, false);
+}
+
+void TfrmMain::FormShow(QObject*) {
+    selectHeading();
+    if (difficultFirst)
+        reverseItems();
+}
+
+void TfrmMain::setVisible(bool visible) {
+    if (visible && !shownOnce_) {
+        // The show steps run once, just before the window first becomes visible.
+        shownOnce_ = true;
+        guarded(this, [this] { FormShow(this); });
+        placeAtStart();
+        QWidget::setVisible(true);
+        // The window goes to the window system before the faces are read: the first
+        // painting needs them, the window's appearing does not.
+        flushWindowSystem();
+        loadClassicFaces();
+        fitTitle();
+        pnlDisplay->setFocus(Qt::OtherFocusReason);
+        giveKeyboardTo(this);
+        return;
+    }
+    QWidget::setVisible(visible);
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    alignPanels();
+}
+
+void TfrmMain::pressQuality(int32_t value) {
+    SpeedButton* const buttons[] = {btnHQ, btnMQ, btnLQ};
+    if (value >= 0 && value <= 2)
+        buttons[value]->setChecked(true);
+}
+
+void TfrmMain::setHints(bool on) {
+    setHintsShown(this, on);
+}
+
+void TfrmMain::setStayOnTop(bool on) {
+    quillon::setStayOnTop(this, on);
+}
+
+bool TfrmMain::folded() const {
+    return pnlSmith->isHidden();
+}
+
+void TfrmMain::Panel2MouseDown(QObject* sender, Qt::MouseButton button) {
+    moveApp(sender, button);
+}
+
+void TfrmMain::lblTitleMouseDown(QObject* sender, Qt::MouseButton button) {
+    moveApp(sender, button);
+}
+
+void TfrmMain::Panel3MouseDown(QObject* sender, Qt::MouseButton button) {
+    moveApp(sender, button);
+}
+
+void TfrmMain::moveApp(QObject*, Qt::MouseButton button) {
+    if (button != Qt::LeftButton)
+        return;
+    startWindowMove(this, pressedAt_, [this] { guarded(this, [this] { dragEnded(); }); });
+}
+
+namespace {
+const std::string kKeepPlace = "KeepPlace";
+const std::string kWindowLeft = "WindowLeft";
+const std::string kWindowTop = "WindowTop";
+
+// An option of the kept place: absent, empty or no whole number, it is none, and no
+// message.
+std::optional<int32_t> placeOption(const StringList& options, const std::string& name) {
+    const std::string value = options.valueOf(name);
+    if (value.empty())
+        return std::nullopt;
+    try {
+        return textToInt(value);
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+} // namespace
+
+void TfrmMain::readPlace() {
+    keepPlace_ = false;
+    keptPlace_.reset();
+    StringList options;
+    try {
+        options.loadLines(optionsPath());
+    } catch (const Error&) {
+        return; // the preferences' first read reports it
+    }
+    keepPlace_ = placeOption(options, kKeepPlace) == 1;
+    const std::optional<int32_t> left = placeOption(options, kWindowLeft);
+    const std::optional<int32_t> top = placeOption(options, kWindowTop);
+    if (!keepPlace_ || !left || !top)
+        return;
+    const QPoint place(*left, *top);
+    // Seen on a screen when some of its title bar is: the user can take it there.
+    const QRect titleBar = Panel2->geometry().translated(Panel4->pos() + place);
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->geometry().intersects(titleBar)) {
+            keptPlace_ = place;
+            return;
+        }
+    }
+}
+
+void TfrmMain::placeAtStart() {
+    if (keptPlace_)
+        move(*keptPlace_);
+    else
+        centreOnScreen(this);
+}
+
+void TfrmMain::storePlace() {
+    const std::string& options = optionsPath();
+    saveOption(options, kWindowLeft, x());
+    saveOption(options, kWindowTop, y());
+}
+
+void TfrmMain::setKeepPlace(bool on) {
+    if (on)
+        storePlace();
+    saveOption(optionsPath(), kKeepPlace, on ? 1 : 0);
+    keepPlace_ = on;
+}
+
+void TfrmMain::dragEnded() {
+    if (keepPlace_)
+        storePlace();
+}
+
+template <class F> void TfrmMain::calculate(F&& step) {
+    struct ShowDisplay {
+        TfrmMain* window;
+        ~ShowDisplay() { window->lblBox->setText(QString::fromLatin1(window->calc_.display())); }
+    } show{this};
+    step();
+}
+
+void TfrmMain::press(Calculator::Key key) {
+    calculate([&] { calc_.press(key); });
+    pnlDisplay->setFocus();
+}
+
+void TfrmMain::btn0Click(QObject*) {
+    press(Calculator::Key::D0);
+}
+void TfrmMain::btn1Click(QObject*) {
+    press(Calculator::Key::D1);
+}
+void TfrmMain::btn2Click(QObject*) {
+    press(Calculator::Key::D2);
+}
+void TfrmMain::btn3Click(QObject*) {
+    press(Calculator::Key::D3);
+}
+void TfrmMain::btn4Click(QObject*) {
+    press(Calculator::Key::D4);
+}
+void TfrmMain::btn5Click(QObject*) {
+    press(Calculator::Key::D5);
+}
+void TfrmMain::btn6Click(QObject*) {
+    press(Calculator::Key::D6);
+}
+void TfrmMain::btn7Click(QObject*) {
+    press(Calculator::Key::D7);
+}
+void TfrmMain::btn8Click(QObject*) {
+    press(Calculator::Key::D8);
+}
+void TfrmMain::btn9Click(QObject*) {
+    press(Calculator::Key::D9);
+}
+void TfrmMain::btnDecimalClick(QObject*) {
+    press(Calculator::Key::Decimal);
+}
+void TfrmMain::btnCancelEntryClick(QObject*) {
+    press(Calculator::Key::CancelEntry);
+}
+void TfrmMain::btnCancelClick(QObject*) {
+    press(Calculator::Key::Cancel);
+}
+void TfrmMain::btnDivideClick(QObject*) {
+    press(Calculator::Key::Divide);
+}
+void TfrmMain::btnMultiplyClick(QObject*) {
+    press(Calculator::Key::Multiply);
+}
+void TfrmMain::btnSubtractClick(QObject*) {
+    press(Calculator::Key::Subtract);
+}
+void TfrmMain::btnAddClick(QObject*) {
+    press(Calculator::Key::Add);
+}
+void TfrmMain::btnEqualsClick(QObject*) {
+    press(Calculator::Key::Equals);
+}
+
+void TfrmMain::Action() {
+    calculate([&] { calc_.action(); });
+}
+
+void TfrmMain::FormKeyDown(QObject*, int key) {
+    if (!keysEnabled)
+        return;
+    switch (key) {
+    case Qt::Key_Backspace:
+        btnCancelClick(btnCancel);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        btnEqualsClick(btnEquals);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmMain::FormKeyPress(QObject*, char key) {
+    if (!keysEnabled)
+        return;
+    // The user's own separator is the decimal key as well; "." always is.
+    if (key == calc_.separator())
+        return btnDecimalClick(btnDecimal);
+    switch (key) {
+    case '0':
+        return btn0Click(btn0);
+    case '1':
+        return btn1Click(btn1);
+    case '2':
+        return btn2Click(btn2);
+    case '3':
+        return btn3Click(btn3);
+    case '4':
+        return btn4Click(btn4);
+    case '5':
+        return btn5Click(btn5);
+    case '6':
+        return btn6Click(btn6);
+    case '7':
+        return btn7Click(btn7);
+    case '8':
+        return btn8Click(btn8);
+    case '9':
+        return btn9Click(btn9);
+    case '.':
+        return btnDecimalClick(btnDecimal);
+    case '/':
+        return btnDivideClick(btnDivide);
+    case '*':
+        return btnMultiplyClick(btnMultiply);
+    case '-':
+        return btnSubtractClick(btnSubtract);
+    case '+':
+        return btnAddClick(btnAdd);
+    default:
+        return;
+    }
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    // A key event goes to the focused control of the window it is given to and travels
+    // up through its parents; preview it once, at that first receiver. The window's own
+    // focus counts: the application's is null while no window of ours is active.
+    auto* receiver = static_cast<QWidget*>(watched);
+    QWidget* window = receiver->window();
+    QWidget* first = window->focusWidget() ? window->focusWidget() : window;
+    if (receiver != first || !belongsTo(window, this))
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_F1) {
+        optionsKey();
+        return true;
+    }
+    if (!guarded(this, [&] { FormKeyDown(this, key->key()); }))
+        return true;
+    QByteArray typed = key->text().toLatin1();
+    // The keypad's decimal key is the decimal key, whichever of "." and "," the layout
+    // gives it.
+    if (isKeypadDecimal(*key))
+        typed = QByteArrayLiteral(".");
+    if (typed.size() == 1 && !guarded(this, [&] { FormKeyPress(this, typed[0]); }))
+        return true;
+    return false;
+}
+
+void TfrmMain::readSeparator() {
+    calc_.setSeparator(systemDecimalSeparator());
+}
+
+void TfrmMain::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LocaleChange)
+        readSeparator();
+    QWidget::changeEvent(event);
+}
+
+void TfrmMain::loadItems(ItemKind kind, bool reverse) {
+    struct ShowKind {
+        TfrmMain* window;
+        ~ShowKind() { window->showListKind(); }
+    } showKind{this};
+    // One repaint at the end: no half-replaced or unreversed list is ever shown.
+    cbItems->setUpdatesEnabled(false);
+    struct Resume {
+        QWidget* box;
+        ~Resume() { box->setUpdatesEnabled(true); }
+    } resume{cbItems};
+    session_.load(kind); // a failure here leaves the old list as it was
+    selectHeading();
+    if (reverse)
+        reverseItems();
+}
+
+void TfrmMain::showListKind() {
+    SpeedButton* const kinds[] = {btnArmour, btnShield, btnWeapon};
+    if (const auto kind = session_.kind())
+        kinds[static_cast<int>(*kind)]->setChecked(true);
+}
+
+void TfrmMain::selectHeading() {
+    cbItems->setCurrentIndex(session_.lines().lineCount() > 0 ? 0 : -1);
+}
+
+void TfrmMain::reverseItems() {
+    session_.reverse();
+}
+
+void TfrmMain::btnArmourClick(QObject*) {
+    loadItems(ItemKind::Armour, difficultFirst);
+}
+
+void TfrmMain::btnShieldClick(QObject*) {
+    loadItems(ItemKind::Shield, difficultFirst);
+}
+
+void TfrmMain::btnWeaponClick(QObject*) {
+    loadItems(ItemKind::Weapon, difficultFirst);
+}
+
+void TfrmMain::cbItemsClick(QObject*) {
+    const int32_t index = cbItems->currentIndex();
+    if (index <= 0)
+        return;
+    std::optional<Quality> quality;
+    const SpeedButton* const qualities[] = {btnHQ, btnMQ, btnLQ};
+    for (int i = 0; i < 3 && !quality; ++i)
+        if (qualities[i]->isChecked())
+            quality = static_cast<Quality>(i);
+    // The list's own kind, which its button shows.
+    const int32_t ingotValue = session_.ingotValue(quality);
+    pnlDisplay->setFocus();
+    const int32_t price = session_.price(index, quality, ingotValue);
+    calculate([&] { calc_.setDisplay(intToText(price)); });
+}
+
+void TfrmMain::btnCloseClick(QObject*) {
+    close();
+}
+
+void TfrmMain::btnMinimizeClick(QObject*) {
+    showMinimized();
+}
+
+void TfrmMain::Image1Click(QObject*) {
+    if (openOptions_)
+        openOptions_();
+}
+
+void TfrmMain::setOptionsOpener(std::function<void()> open) {
+    openOptions_ = std::move(open);
+}
+
+void TfrmMain::optionsKey() {
+    // The keyboard's way to the options, whatever the Keys option: the icon's click. An
+    // open item list closes first, as it does for a click elsewhere.
+    if (cbItems->listShown())
+        cbItems->hidePopup();
+    guarded(this, [this] { Image1Click(Image1); });
+}
+
+void TfrmMain::btnHideShowClick(QObject*) {
+    if (!pnlSmith->isHidden()) {
+        pnlSmith->hide();
+        resize(width(), kFoldedHeight);
+        btnHideShow->setText(QStringLiteral("U"));
+        btnHideShow->setAccessibleName(QStringLiteral("Unfold"));
+    } else {
+        pnlSmith->show();
+        resize(width(), kUnfoldedHeight);
+        btnHideShow->setText(QStringLiteral("F"));
+        btnHideShow->setAccessibleName(QStringLiteral("Fold"));
+    }
+}
+
+} // namespace quillon
