@@ -1,6 +1,7 @@
 #include "ui/displaymenu.h"
 
 #include "core/pastenumber.h"
+#include "ui/keypad.h"
 #include "ui/main.h"
 #include "ui/tapewindow.h"
 
@@ -91,13 +92,8 @@ void DisplayMenu::actPasteExecute(QObject*) {
     const auto keys = pastedKeys(clipboardText().toStdString(), main_->calculator().separator());
     if (!keys)
         return;
-    SpeedButton* const digits[] = {main_->btn0, main_->btn1, main_->btn2, main_->btn3, main_->btn4,
-                                   main_->btn5, main_->btn6, main_->btn7, main_->btn8, main_->btn9};
-    for (Calculator::Key key : *keys) {
-        const int digit = int(key) - int(Calculator::Key::D0);
-        SpeedButton* button = key == Calculator::Key::Decimal ? main_->btnDecimal : digits[digit];
-        button->click();
-    }
+    for (Calculator::Key key : *keys)
+        (main_->*keyOf(key).button)->click();
 }
 
 void DisplayMenu::actTapeExecute(QObject*) {

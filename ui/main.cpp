@@ -1,6 +1,7 @@
 #include "ui/main.h"
 
 #include "ui/itemmodel.h"
+#include "ui/keypad.h"
 
 #include "core/error.h"
 
@@ -66,6 +67,14 @@ void TfrmMain::bindClick(SpeedButton* button, void (TfrmMain::*handler)(QObject*
             [this, button, handler] { guarded(this, [&] { (this->*handler)(button); }); });
 }
 
+void TfrmMain::bindKeypad() {
+    for (const KeypadKey& row : keypad()) {
+        if (row.key)
+            connect(this->*row.button, &QAbstractButton::clicked, this,
+                    [this, &row] { guarded(this, [&] { keyClick(row); }); });
+    }
+}
+
 void TfrmMain::bindHandlers() {
     connect(Panel2, &Panel::mouseDown, this, [this](Qt::MouseButton b, QPoint at) {
         pressedAt_ = at;
@@ -84,24 +93,7 @@ void TfrmMain::bindHandlers() {
     bindClick(btnClose, &TfrmMain::btnCloseClick);
     bindClick(btnMinimize, &TfrmMain::btnMinimizeClick);
     bindClick(btnHideShow, &TfrmMain::btnHideShowClick);
-    bindClick(btn0, &TfrmMain::btn0Click);
-    bindClick(btn1, &TfrmMain::btn1Click);
-    bindClick(btn2, &TfrmMain::btn2Click);
-    bindClick(btn3, &TfrmMain::btn3Click);
-    bindClick(btn4, &TfrmMain::btn4Click);
-    bindClick(btn5, &TfrmMain::btn5Click);
-    bindClick(btn6, &TfrmMain::btn6Click);
-    bindClick(btn7, &TfrmMain::btn7Click);
-    bindClick(btn8, &TfrmMain::btn8Click);
-    bindClick(btn9, &TfrmMain::btn9Click);
-    bindClick(btnDecimal, &TfrmMain::btnDecimalClick);
-    bindClick(btnCancelEntry, &TfrmMain::btnCancelEntryClick);
-    bindClick(btnCancel, &TfrmMain::btnCancelClick);
-    bindClick(btnDivide, &TfrmMain::btnDivideClick);
-    bindClick(btnMultiply, &TfrmMain::btnMultiplyClick);
-    bindClick(btnSubtract, &TfrmMain::btnSubtractClick);
-    bindClick(btnAdd, &TfrmMain::btnAddClick);
-    bindClick(btnEquals, &TfrmMain::btnEqualsClick);
+    bindKeypad();
     bindClick(btnArmour, &TfrmMain::btnArmourClick);
     bindClick(btnShield, &TfrmMain::btnShieldClick);
     bindClick(btnWeapon, &TfrmMain::btnWeaponClick);
@@ -276,59 +268,8 @@ void TfrmMain::press(Calculator::Key key) {
     pnlDisplay->setFocus();
 }
 
-void TfrmMain::btn0Click(QObject*) {
-    press(Calculator::Key::D0);
-}
-void TfrmMain::btn1Click(QObject*) {
-    press(Calculator::Key::D1);
-}
-void TfrmMain::btn2Click(QObject*) {
-    press(Calculator::Key::D2);
-}
-void TfrmMain::btn3Click(QObject*) {
-    press(Calculator::Key::D3);
-}
-void TfrmMain::btn4Click(QObject*) {
-    press(Calculator::Key::D4);
-}
-void TfrmMain::btn5Click(QObject*) {
-    press(Calculator::Key::D5);
-}
-void TfrmMain::btn6Click(QObject*) {
-    press(Calculator::Key::D6);
-}
-void TfrmMain::btn7Click(QObject*) {
-    press(Calculator::Key::D7);
-}
-void TfrmMain::btn8Click(QObject*) {
-    press(Calculator::Key::D8);
-}
-void TfrmMain::btn9Click(QObject*) {
-    press(Calculator::Key::D9);
-}
-void TfrmMain::btnDecimalClick(QObject*) {
-    press(Calculator::Key::Decimal);
-}
-void TfrmMain::btnCancelEntryClick(QObject*) {
-    press(Calculator::Key::CancelEntry);
-}
-void TfrmMain::btnCancelClick(QObject*) {
-    press(Calculator::Key::Cancel);
-}
-void TfrmMain::btnDivideClick(QObject*) {
-    press(Calculator::Key::Divide);
-}
-void TfrmMain::btnMultiplyClick(QObject*) {
-    press(Calculator::Key::Multiply);
-}
-void TfrmMain::btnSubtractClick(QObject*) {
-    press(Calculator::Key::Subtract);
-}
-void TfrmMain::btnAddClick(QObject*) {
-    press(Calculator::Key::Add);
-}
-void TfrmMain::btnEqualsClick(QObject*) {
-    press(Calculator::Key::Equals);
+void TfrmMain::keyClick(const KeypadKey& row) {
+    press(*row.key);
 }
 
 void TfrmMain::Action() {
@@ -338,17 +279,8 @@ void TfrmMain::Action() {
 void TfrmMain::FormKeyDown(QObject*, int key) {
     if (!keysEnabled)
         return;
-    switch (key) {
-    case Qt::Key_Backspace:
-        btnCancelClick(btnCancel);
-        break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        btnEqualsClick(btnEquals);
-        break;
-    default:
-        break;
-    }
+    if (const KeypadKey* row = keyPressed(key))
+        keyClick(*row);
 }
 
 void TfrmMain::FormKeyPress(QObject*, char key) {
@@ -356,41 +288,9 @@ void TfrmMain::FormKeyPress(QObject*, char key) {
         return;
     // The user's own separator is the decimal key as well; "." always is.
     if (key == calc_.separator())
-        return btnDecimalClick(btnDecimal);
-    switch (key) {
-    case '0':
-        return btn0Click(btn0);
-    case '1':
-        return btn1Click(btn1);
-    case '2':
-        return btn2Click(btn2);
-    case '3':
-        return btn3Click(btn3);
-    case '4':
-        return btn4Click(btn4);
-    case '5':
-        return btn5Click(btn5);
-    case '6':
-        return btn6Click(btn6);
-    case '7':
-        return btn7Click(btn7);
-    case '8':
-        return btn8Click(btn8);
-    case '9':
-        return btn9Click(btn9);
-    case '.':
-        return btnDecimalClick(btnDecimal);
-    case '/':
-        return btnDivideClick(btnDivide);
-    case '*':
-        return btnMultiplyClick(btnMultiply);
-    case '-':
-        return btnSubtractClick(btnSubtract);
-    case '+':
-        return btnAddClick(btnAdd);
-    default:
-        return;
-    }
+        return keyClick(keyOf(Calculator::Key::Decimal));
+    if (const KeypadKey* row = keyTyped(key))
+        keyClick(*row);
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {

@@ -17,6 +17,7 @@ class PressLabel;
 class ImageControl;
 class SpeedButton;
 class ItemModel;
+struct KeypadKey;
 
 // The main window: title bar, keypad, display and item panel. It holds the controls
 // and one handler per bound event; the rules behind the handlers live elsewhere.
@@ -97,25 +98,8 @@ public:
     // The list shown with the kind it was loaded for; it prices the picks.
     ItemSession& itemSession() { return session_; }
 
-    // Calculator keys.
-    void btn0Click(QObject* sender);
-    void btn1Click(QObject* sender);
-    void btn2Click(QObject* sender);
-    void btn3Click(QObject* sender);
-    void btn4Click(QObject* sender);
-    void btn5Click(QObject* sender);
-    void btn6Click(QObject* sender);
-    void btn7Click(QObject* sender);
-    void btn8Click(QObject* sender);
-    void btn9Click(QObject* sender);
-    void btnDecimalClick(QObject* sender);
-    void btnCancelEntryClick(QObject* sender);
-    void btnCancelClick(QObject* sender);
-    void btnDivideClick(QObject* sender);
-    void btnMultiplyClick(QObject* sender);
-    void btnSubtractClick(QObject* sender);
-    void btnAddClick(QObject* sender);
-    void btnEqualsClick(QObject* sender);
+    // A keypad button's calculator key, clicked, typed or pasted.
+    void keyClick(const KeypadKey& row);
     // Applies the pending operation to the display.
     void Action();
 
@@ -161,6 +145,8 @@ private:
     void fitTitle();
     // Connects a click to a handler that runs through the error guard.
     void bindClick(SpeedButton* button, void (TfrmMain::*handler)(QObject*));
+    // Every calculator key of the keypad presses its key when clicked.
+    void bindKeypad();
 
     // Every calculator key, clicked or typed, goes to the engine through here.
     void press(Calculator::Key key);

@@ -4,6 +4,7 @@
 
 #include "ui/itembox.h"
 #include "ui/itemmodel.h"
+#include "ui/keypad.h"
 
 #include "platform/fonts.h"
 #include "platform/panel.h"
@@ -21,47 +22,6 @@ constexpr int kHeight = 171;
 QFont smallFonts(int px) {
     return pixelFont(QStringLiteral("Small Fonts"), px);
 }
-
-struct Key {
-    SpeedButton* TfrmMain::*field;
-    const char* name;
-    QRect geometry;
-    const char* caption; // empty for a glyph key
-    int fontPx;          // 0: the window's font
-    int margin;          // -1: centred
-    const char* hint;
-    const char* accessible; // what screen readers call it; null: its hint, or its caption
-};
-
-// Rows at tops 23, 39, 55 and 71; columns at lefts 5, 22, 39, 56 and 75.
-const Key kKeys[] = {
-    {&TfrmMain::btn7, "btn7", {5, 23, 15, 14}, "7", 8, 2, "", nullptr},
-    {&TfrmMain::btn8, "btn8", {22, 23, 15, 14}, "8", 8, 2, "", nullptr},
-    {&TfrmMain::btn9, "btn9", {39, 23, 15, 14}, "9", 8, 2, "", nullptr},
-    {&TfrmMain::btnDivide, "btnDivide", {56, 23, 15, 14}, "/", 8, 2, "Divide", nullptr},
-    {&TfrmMain::btnCancel, "btnCancel", {75, 23, 20, 14}, "C", 9, 3, "Reset Quillon", nullptr},
-    {&TfrmMain::btn4, "btn4", {5, 39, 15, 14}, "4", 8, 2, "", nullptr},
-    {&TfrmMain::btn5, "btn5", {22, 39, 15, 14}, "5", 8, 2, "", nullptr},
-    {&TfrmMain::btn6, "btn6", {39, 39, 15, 14}, "6", 8, 2, "", nullptr},
-    {&TfrmMain::btnMultiply, "btnMultiply", {56, 39, 15, 14}, "*", 0, 2, "Multiply", nullptr},
-    {&TfrmMain::btnCancelEntry,
-     "btnCancelEntry",
-     {75, 39, 20, 14},
-     "CE",
-     9,
-     0,
-     "Cancel Entry (clear the display of the last entry only)",
-     nullptr},
-    {&TfrmMain::btn1, "btn1", {5, 55, 15, 14}, "1", 8, 2, "", nullptr},
-    {&TfrmMain::btn2, "btn2", {22, 55, 15, 14}, "2", 8, 2, "", nullptr},
-    {&TfrmMain::btn3, "btn3", {39, 55, 15, 14}, "3", 8, 2, "", nullptr},
-    {&TfrmMain::btnSubtract, "btnSubtract", {56, 55, 15, 14}, "", 0, 4, "Subtract", nullptr},
-    {&TfrmMain::btnEquals, "btnEquals", {75, 55, 20, 30}, "=", 0, -1, "Equals", nullptr},
-    {&TfrmMain::btn0, "btn0", {5, 71, 15, 14}, "0", 8, 2, "", nullptr},
-    {&TfrmMain::btnDecimal, "btnDecimal", {22, 71, 15, 14}, ".", 8, 2, "", "Decimal point"},
-    {&TfrmMain::btnHideShow, "btnHideShow", {39, 71, 15, 14}, "F", 8, 2, "", "Fold"},
-    {&TfrmMain::btnAdd, "btnAdd", {56, 71, 15, 14}, "", 0, -1, "Add", nullptr},
-};
 
 struct GroupButton {
     SpeedButton* TfrmMain::*field;
@@ -152,7 +112,7 @@ void TfrmMain::buildControls() {
     Panel5 = makeControl<Panel>(Panel4, "Panel5", {2, 15, 100, 154});
     Panel5->setBevels(Bevel::None, Bevel::Lowered);
 
-    for (const Key& key : kKeys) {
+    for (const KeypadKey& key : keypad()) {
         SpeedButton* button = makeControl<SpeedButton>(Panel5, key.name, key.geometry);
         if (*key.caption)
             button->setText(QString::fromLatin1(key.caption));
@@ -163,7 +123,7 @@ void TfrmMain::buildControls() {
         button->setAccessibleName(QString::fromLatin1(key.accessible ? key.accessible
                                                       : *key.hint    ? key.hint
                                                                      : key.caption));
-        this->*key.field = button;
+        this->*key.button = button;
     }
     btnEquals->setFont(pixelFont(QStringLiteral("Arial"), 16));
     btnSubtract->setGlyph(pictures::minus());
