@@ -59,15 +59,14 @@ struct PreferenceRow {
 };
 
 const PreferenceRow kPreferences[] = {
-    {"designed defaults",
-     "DefaultQuality=1\r\nHints=0\r\nOntop=1\r\nKeys=1\r\nReverseList=1\r\nARHQ=18\r\n", "btnMQ",
-     false, true, true, true},
+    {"defaults", "DefaultQuality=1\r\nHints=0\r\nOntop=1\r\nKeys=1\r\nReverseList=1\r\nARHQ=18\r\n",
+     "btnMQ", false, true, true, true},
     {"none of the five names: absent reads as 0", "ARHQ=18\r\n", "btnHQ", false, false, false,
      false},
     {"empty file", "", "btnHQ", false, false, false, false},
-    {"quality 3 keeps the designed medium", "DefaultQuality=3\r\n", "btnMQ", false, false, false,
+    {"quality 3 keeps the default medium", "DefaultQuality=3\r\n", "btnMQ", false, false, false,
      false},
-    {"quality -1 keeps the designed medium", "DefaultQuality=-1\r\n", "btnMQ", false, false, false,
+    {"quality -1 keeps the default medium", "DefaultQuality=-1\r\n", "btnMQ", false, false, false,
      false},
     {"low quality, all switches on",
      "DefaultQuality=2\r\nHints=1\r\nOntop=1\r\nKeys=1\r\nReverseList=1\r\n", "btnLQ", true, true,
@@ -105,7 +104,7 @@ TEST_F(MainWindow, MissingOptionsFileIsReportedAndStartupGoesOn) {
     EXPECT_EQ(box.format, Qt::PlainText);
     EXPECT_EQ(box.parent, frmMain);
 
-    // The designed state: none of the creation steps ran.
+    // The layout's own state: none of the creation steps ran.
     EXPECT_EQ(downOf(frmMain->qualityGroup), "btnMQ");
     EXPECT_EQ(downOf(frmMain->kindGroup), "btnArmour");
     EXPECT_FALSE(hintsShown(frmMain));
@@ -173,7 +172,7 @@ TEST_F(MainWindow, BadOptionValueStopsCreationAtThatRead) {
               QColor(Qt::white));
 }
 
-TEST_F(MainWindow, IsAFramelessWindowOfTheDesignedSizeCentredAtFirstShow) {
+TEST_F(MainWindow, IsAFramelessWindowOfItsLayoutSizeCentredAtFirstShow) {
     start("");
     EXPECT_EQ(frmMain->objectName(), "frmMain");
     EXPECT_EQ(frmMain->windowTitle(), "Quillon");

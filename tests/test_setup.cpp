@@ -109,7 +109,7 @@ TEST_F(Setup, EveryShowingLoadsTheControlsFromTheFile) {
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
-TEST_F(Setup, WithoutOptionsFileTheDialogOpensWithItsDesignedValues) {
+TEST_F(Setup, WithoutOptionsFileTheDialogOpensWithItsDefaults) {
     start("");
     dir.remove("options.txt");
     bool stillOpen = whileOptionsOpen([&] {

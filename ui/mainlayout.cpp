@@ -1,4 +1,4 @@
-// The main window's design: every control with its place, size, caption, font, hint
+// The main window's layout: every control with its place, size, caption, font, hint
 // and the name screen readers call it by, in 96-dpi pixels.
 #include "ui/main.h"
 

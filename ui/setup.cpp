@@ -183,13 +183,13 @@ void TfrmSetup::buildControls() {
     for (std::size_t i = 0; i < std::size(kIngotFields); ++i) {
         const IngotField& f = kIngotFields[i];
         TNumEdit* field = makeControl<TNumEdit>(GroupBox1, f.name, {f.at, QSize(30, 21)});
-        field->setText(text(f.option.designed));
+        field->setText(text(f.option.defaultValue));
         field->setAccessibleName(ingotFieldName(i));
         UpDown* spin =
             makeControl<UpDown>(GroupBox1, f.spinName, {f.at + QPoint(30, 0), QSize(15, 21)});
         spin->setAccessibleName(ingotFieldName(i) + QStringLiteral(" arrows"));
         spin->setRange(0, 100);
-        spin->setPosition(f.option.designed);
+        spin->setPosition(f.option.defaultValue);
         spin->setAssociate(field);
         this->*f.field = field;
         this->*f.spin = spin;
@@ -229,7 +229,7 @@ void TfrmSetup::buildControls() {
         quality_[i]->setText(QString::fromLatin1(qualities[i]));
         qualityGroup->addButton(quality_[i], i);
     }
-    // The preferences start as designed, the values Restore Defaults brings back.
+    // The preferences start at their defaults, the values Restore Defaults brings back.
     btnDefaultPrefsClick(this);
 
     // Help.
@@ -279,7 +279,7 @@ std::vector<std::string> TfrmSetup::readHelp() {
         readTextFile(helpPath(), lines);
         return lines;
     } catch (const std::exception& e) {
-        // What a failed property of a stored design reports.
+        // The message names the viewer's file property, as for any failed property.
         throw Error(std::string("Error reading AutoFile1.FileName: ") + e.what());
     }
 }
@@ -376,13 +376,13 @@ void TfrmSetup::btnCancelClick(QObject*) {
 
 void TfrmSetup::btnDefaultIngotsClick(QObject*) {
     for (const IngotField& f : kIngotFields)
-        (this->*f.field)->setText(text(f.option.designed));
+        (this->*f.field)->setText(text(f.option.defaultValue));
 }
 
 void TfrmSetup::btnDefaultPrefsClick(QObject*) {
     for (const Switch& s : kSwitches)
-        (this->*s.box)->setChecked(s.option.designed == 1);
-    setQualityIndex(option::DefaultQuality.designed);
+        (this->*s.box)->setChecked(s.option.defaultValue == 1);
+    setQualityIndex(option::DefaultQuality.defaultValue);
 }
 
 void TfrmSetup::setVisible(bool visible) {
