@@ -28,6 +28,7 @@
 #include <QToolTip>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace quillon;
 using quillon::test::ModalCloser;
@@ -140,6 +141,20 @@ TEST(Startup, StartupBoxesOpenWhereTheMainWindowAppears) {
             << box.text.toStdString() << " at " << box.snapshot.toStdString();
     }
     destroyForms();
+}
+
+// The drop-down's rows are the list's lines for as long as the rows exist, also while
+// the window is being taken down around them.
+TEST_F(MainWindow, ItemRowsStayReadableAfterTheWindowIsGone) {
+    start("");
+    QAbstractItemModel* rows = control<QComboBox>("cbItems")->model();
+    const QVariant heading = rows->index(0, 0).data();
+    ASSERT_EQ(heading, "Armour - ingots per item");
+    rows->setParent(nullptr);
+    const std::unique_ptr<QAbstractItemModel> kept(rows);
+    destroyForms();
+    EXPECT_EQ(kept->rowCount(), 23);
+    EXPECT_EQ(kept->index(0, 0).data(), heading);
 }
 
 TEST_F(MainWindow, StartupLoadsTheArmourListOrReportsItsAbsence) {

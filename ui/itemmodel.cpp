@@ -4,13 +4,13 @@
 
 namespace quillon {
 
-ItemModel::ItemModel(ItemSession& session, QObject* parent)
-    : QAbstractListModel(parent), session_(session) {
-    session_.setObserver(this);
+ItemModel::ItemModel(std::shared_ptr<ItemSession> session, QObject* parent)
+    : QAbstractListModel(parent), session_(std::move(session)) {
+    session_->setObserver(this);
 }
 
 ItemModel::~ItemModel() {
-    session_.setObserver(nullptr);
+    session_->setObserver(nullptr);
 }
 
 int ItemModel::rowCount(const QModelIndex& parent) const {

@@ -3,6 +3,7 @@
 #include "core/items.h"
 
 #include <QAbstractListModel>
+#include <memory>
 
 namespace quillon {
 
@@ -11,14 +12,14 @@ namespace quillon {
 class ItemModel : public QAbstractListModel, public ItemListObserver {
     Q_OBJECT
 public:
-    ItemModel(ItemSession& session, QObject* parent = nullptr);
+    ItemModel(std::shared_ptr<ItemSession> session, QObject* parent = nullptr);
     ~ItemModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    const StringList& lines() const { return session_.lines(); }
+    const StringList& lines() const { return session_->lines(); }
     void beginReplace() override;
     void endReplace() override;
     void rewritten(int32_t first, int32_t last) override;
@@ -27,7 +28,8 @@ public:
     void setBlankRow(bool on);
 
 private:
-    ItemSession& session_;
+    // Held with the window that loads it, so the lines live as long as the rows.
+    std::shared_ptr<ItemSession> session_;
     bool blankRow_ = false;
 };
 

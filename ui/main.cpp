@@ -57,10 +57,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
     guarded(this, [this] { FormCreate(this); });
 }
 
-TfrmMain::~TfrmMain() {
-    // The drop-down's model shows the session's lines, so it goes first.
-    delete cbItems;
-}
+TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::bindClick(SpeedButton* button, void (TfrmMain::*handler)(QObject*)) {
     connect(button, &QAbstractButton::clicked, this,
@@ -342,7 +339,7 @@ void TfrmMain::loadItems(ItemKind kind, bool reverse) {
         QWidget* box;
         ~Resume() { box->setUpdatesEnabled(true); }
     } resume{cbItems};
-    session_.load(kind); // a failure here leaves the old list as it was
+    session_->load(kind); // a failure here leaves the old list as it was
     selectHeading();
     if (reverse)
         reverseItems();
@@ -350,16 +347,16 @@ void TfrmMain::loadItems(ItemKind kind, bool reverse) {
 
 void TfrmMain::showListKind() {
     SpeedButton* const kinds[] = {btnArmour, btnShield, btnWeapon};
-    if (const auto kind = session_.kind())
+    if (const auto kind = session_->kind())
         kinds[static_cast<int>(*kind)]->setChecked(true);
 }
 
 void TfrmMain::selectHeading() {
-    cbItems->setCurrentIndex(session_.lines().lineCount() > 0 ? 0 : -1);
+    cbItems->setCurrentIndex(session_->lines().lineCount() > 0 ? 0 : -1);
 }
 
 void TfrmMain::reverseItems() {
-    session_.reverse();
+    session_->reverse();
 }
 
 void TfrmMain::btnArmourClick(QObject*) {
@@ -384,9 +381,9 @@ void TfrmMain::cbItemsClick(QObject*) {
         if (qualities[i]->isChecked())
             quality = static_cast<Quality>(i);
     // The list's own kind, which its button shows.
-    const int32_t ingotValue = session_.ingotValue(quality);
+    const int32_t ingotValue = session_->ingotValue(quality);
     pnlDisplay->setFocus();
-    const int32_t price = session_.price(index, quality, ingotValue);
+    const int32_t price = session_->price(index, quality, ingotValue);
     calculate([&] { calc_.setDisplay(intToText(price)); });
 }
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quillon {
@@ -94,9 +95,9 @@ public:
     // Reverses the drop-down's entries below the heading line.
     void reverseItems();
     // The drop-down's entries, exactly as read from the list file.
-    const StringList& items() const { return session_.lines(); }
+    const StringList& items() const { return session_->lines(); }
     // The list shown with the kind it was loaded for; it prices the picks.
-    ItemSession& itemSession() { return session_; }
+    ItemSession& itemSession() { return *session_; }
 
     // A keypad button's calculator key, clicked, typed or pasted.
     void keyClick(const KeypadKey& row);
@@ -172,7 +173,8 @@ private:
     void showListKind();
 
     Calculator calc_;
-    ItemSession session_;
+    // Shared with the drop-down's model, which outlives the window's own members.
+    std::shared_ptr<ItemSession> session_ = std::make_shared<ItemSession>();
     ItemModel* itemModel_ = nullptr;
     std::function<void()> openOptions_;
     bool shownOnce_ = false;

@@ -17,6 +17,27 @@
 
 namespace quillon {
 
+namespace {
+// The windows' one owner; frmMain, frmSetup and frmTape only name what it holds.
+struct Forms {
+    std::unique_ptr<TfrmMain> main;
+    std::unique_ptr<TfrmTape> tape;
+    std::unique_ptr<TfrmSetup> setup;
+
+    // The dialog first, then the main window, whose calculator and pricer report to the
+    // tape, then the tape.
+    ~Forms() {
+        setup.reset();
+        frmSetup = nullptr;
+        main.reset();
+        frmMain = nullptr;
+        tape.reset();
+        frmTape = nullptr;
+    }
+};
+std::unique_ptr<Forms> forms;
+} // namespace
+
 void createForms() {
     setApplicationTitle(QStringLiteral("Quillon"));
     QApplication::setApplicationName(QStringLiteral("Quillon"));
@@ -24,13 +45,16 @@ void createForms() {
     QGuiApplication::setDesktopFileName(QStringLiteral("quillon"));
     // Every window shows it, the dialog and the price tape included.
     QApplication::setWindowIcon(pictures::icon());
-    frmMain = new TfrmMain;
+    forms = std::make_unique<Forms>();
+    forms->main = std::make_unique<TfrmMain>();
+    frmMain = forms->main.get();
     // Read now, so that an unreadable help text stops start-up before any window shows.
     // The dialog itself is made when it is first opened: made here it would cost every
     // start a dialog window that most runs never open.
     auto helpLines = std::make_shared<std::vector<std::string>>(TfrmSetup::readHelp());
     // The tape hears the calculator and the pricing through their listeners.
-    frmTape = new TfrmTape;
+    forms->tape = std::make_unique<TfrmTape>();
+    frmTape = forms->tape.get();
     TfrmMain* main = frmMain;
     TfrmTape* tape = frmTape;
     main->calculator().setListener(&tape->tape());
@@ -49,7 +73,8 @@ void createForms() {
     hooks.difficultFirst = [main](bool on) { main->difficultFirst = on; };
     main->setOptionsOpener([main, hooks = std::move(hooks), helpLines] {
         if (!frmSetup) {
-            frmSetup = new TfrmSetup(std::move(*helpLines));
+            forms->setup = std::make_unique<TfrmSetup>(std::move(*helpLines));
+            frmSetup = forms->setup.get();
             frmSetup->setOwner(main, hooks);
         }
         frmSetup->exec();
@@ -57,13 +82,7 @@ void createForms() {
 }
 
 void destroyForms() {
-    delete frmSetup;
-    frmSetup = nullptr;
-    delete frmMain;
-    frmMain = nullptr;
-    // After the main window, whose calculator and pricer report to it.
-    delete frmTape;
-    frmTape = nullptr;
+    forms.reset();
 }
 
 int runForms() {
