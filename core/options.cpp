@@ -51,6 +51,10 @@ std::size_t Options::indexOf(const Option& option) {
 Options Options::read(const std::string& fileName) {
     StringList file;
     file.loadLines(fileName);
+    return of(file);
+}
+
+Options Options::of(const StringList& file) {
     Options options;
     for (std::size_t i = 0; i < std::size(kOptions); ++i) {
         Slot& slot = options.slots_[i];

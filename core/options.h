@@ -11,6 +11,8 @@
 
 namespace quillon {
 
+class StringList;
+
 // A file in the current directory as the program names it: ".\name" on Windows,
 // "./name" elsewhere. Messages quote it so.
 std::string localPath(const std::string& fileName);
@@ -33,6 +35,8 @@ public:
     // Loads the file once; every option is taken from that one reading. Throws when the
     // file cannot be read.
     static Options read(const std::string& fileName);
+    // The same from lines of that file already read.
+    static Options of(const StringList& file);
 
     // An option read from the file or set: 0 when the file has it absent or empty.
     // Throws InvalidInteger quoting the stored text when that is not an integer, as

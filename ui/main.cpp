@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <utility>
 
 namespace quillon {
 
@@ -52,7 +53,13 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
     readSeparator();
     // Placed now where its first showing puts it, so that the boxes of a failed
     // start-up step open over that place rather than the screen's corner.
-    readPlace();
+    // One reading of the options file serves the kept place and the creation steps.
+    try {
+        startOptions_.loadLines(optionsPath());
+        readPlace(startOptions_);
+    } catch (const Error&) {
+        startFailure_ = std::current_exception(); // the creation steps report it
+    }
     placeAtStart();
     guarded(this, [this] { FormCreate(this); });
 }
@@ -102,8 +109,10 @@ void TfrmMain::bindHandlers() {
 }
 
 void TfrmMain::FormCreate(QObject*) {
-    // One reading; an unreadable value stops the steps at its own place.
-    const Options options = Options::read(optionsPath());
+    // An unreadable value stops the steps at its own place.
+    if (startFailure_)
+        std::rethrow_exception(std::exchange(startFailure_, nullptr));
+    const Options options = Options::of(std::exchange(startOptions_, StringList()));
     pressQuality(options.get(option::DefaultQuality));
     setHints(isOn(options.get(option::Hints)));
     setStayOnTop(isOn(options.get(option::Ontop)));
@@ -202,15 +211,9 @@ std::optional<int32_t> placeOption(const StringList& options, const std::string&
 }
 } // namespace
 
-void TfrmMain::readPlace() {
+void TfrmMain::readPlace(const StringList& options) {
     keepPlace_ = false;
     keptPlace_.reset();
-    StringList options;
-    try {
-        options.loadLines(optionsPath());
-    } catch (const Error&) {
-        return; // the preferences' first read reports it
-    }
     keepPlace_ = placeOption(options, kKeepPlace) == 1;
     const std::optional<int32_t> left = placeOption(options, kWindowLeft);
     const std::optional<int32_t> top = placeOption(options, kWindowTop);

@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QLabel>
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -163,7 +164,7 @@ private:
     void selectHeading();
     // The stored place, when the switch is on and the title bar would show there on
     // one of the screens; read silently, as the switch is no preference of the layout.
-    void readPlace();
+    void readPlace(const StringList& stored);
     // Where the window opens: the kept place, or centred on its screen.
     void placeAtStart();
     // A drag has ended: the place is stored while the switch is on.
@@ -180,6 +181,10 @@ private:
     bool shownOnce_ = false;
     bool keepPlace_ = false;
     std::optional<QPoint> keptPlace_;
+    // The options file as start-up read it once, for the creation steps, or why it could
+    // not be read; emptied when they have run.
+    StringList startOptions_;
+    std::exception_ptr startFailure_;
     // Where the press that may start a drag went down, from its own event.
     QPoint pressedAt_;
 };
