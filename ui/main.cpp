@@ -51,8 +51,6 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
     buildControls();
     bindHandlers();
     readSeparator();
-    // Placed now where its first showing puts it, so that the boxes of a failed
-    // start-up step open over that place rather than the screen's corner.
     // One reading of the options file serves the kept place and the creation steps.
     try {
         startOptions_.loadLines(optionsPath());
@@ -60,6 +58,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
     } catch (const Error&) {
         startFailure_ = std::current_exception(); // the creation steps report it
     }
+    // Placed now where its first showing puts it, so that the boxes of a failed
+    // start-up step open over that place rather than the screen's corner.
     placeAtStart();
     guarded(this, [this] { FormCreate(this); });
 }
