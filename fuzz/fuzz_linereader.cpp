@@ -1,4 +1,4 @@
-#include "controls/linereader.h"
+#include "core/linereader.h"
 #include "fuzz/check.h"
 
 #include <cstddef>

@@ -1,5 +1,5 @@
-#include "controls/numbercheck.h"
 #include "core/error.h"
+#include "core/numbercheck.h"
 #include "core/numbers.h"
 #include "fuzz/check.h"
 

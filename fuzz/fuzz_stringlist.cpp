@@ -1,5 +1,5 @@
+#include "core/stringlist.h"
 #include "fuzz/check.h"
-#include "settings/stringlist.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
+#include "core/convert.h"
 #include "core/error.h"
 #include "fuzz/check.h"
-#include "settings/convert.h"
 
 #include <cstddef>
 #include <cstdint>

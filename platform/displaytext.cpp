@@ -1,6 +1,6 @@
 #include "platform/displaytext.h"
 
-#include "platform/textdecode.h"
+#include "core/textdecode.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 
 namespace quillon {
 
-// A control of a designed window: named for lookups by name, at its designed place.
+// A control of a window's layout: named for lookups by name, at its fixed place.
 template <class T> T* makeControl(QWidget* parent, const char* name, QRect geometry) {
     auto* control = new T(parent);
     control->setObjectName(QString::fromLatin1(name));

@@ -20,7 +20,7 @@ while read -r kind _ f; do
     if [[ $kind == file && ! -e $work/$f ]]; then
         cp "$root/data/$f" "$work/$f"
     fi
-done <"$root/settings/table.txt"
+done <"$root/core/table.txt"
 cd "$work"
 
 if $display; then

@@ -1,9 +1,9 @@
 // The help-text viewer on real files; its line rules and error codes on their own are in
 // test_linereader.cpp.
-#include "controls/autofile.h"
-#include "controls/linereader.h"
+#include "core/linereader.h"
 #include "tests/support/asuser.h"
 #include "tests/support/workdir.h"
+#include "ui/autofile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,9 +55,9 @@ TEST_F(AutoFileTest, StartsEmptyReadOnlyAndWrapping) {
     EXPECT_TRUE(viewer.lines().empty());
 }
 
-TEST_F(AutoFileTest, FileLinesReplaceTheDesignedText) {
+TEST_F(AutoFileTest, FileLinesReplaceTheLayoutText) {
     dir.write("readme.txt", "First\r\nSecond line\r\n\r\nLast");
-    viewer.setPlainText("designed\nhelp");
+    viewer.setPlainText("layout\nhelp");
     viewer.setFileName(test::local("readme.txt"));
     EXPECT_EQ(viewer.FileName(), "./readme.txt");
     EXPECT_EQ(viewer.lines(), (Lines{"First", "Second line", "", "Last"}));
@@ -67,7 +67,7 @@ TEST_F(AutoFileTest, FileLinesReplaceTheDesignedText) {
 
 TEST_F(AutoFileTest, EmptyFileLeavesNothing) {
     dir.write("readme.txt", "");
-    viewer.setPlainText("designed");
+    viewer.setPlainText("layout text");
     viewer.setFileName(test::local("readme.txt"));
     EXPECT_TRUE(viewer.lines().empty());
     EXPECT_TRUE(viewer.toPlainText().isEmpty());
@@ -250,7 +250,7 @@ TEST_F(AutoFileTest, BadPathsAndFolders) {
     };
     for (const auto& row : rows) {
         TAutoFile fresh;
-        fresh.setPlainText("designed");
+        fresh.setPlainText("layout text");
         EXPECT_EQ(failureOf(fresh, row.name), row.failure) << row.name;
         EXPECT_EQ(fresh.FileName(), row.name);
         EXPECT_TRUE(fresh.toPlainText().isEmpty()) << row.name;
@@ -298,7 +298,7 @@ TEST_F(AutoFileTest, UnreadableFileIsRefused) {
         ASSERT_EQ(::chown("readme.txt", test::kNobody, test::kNogroup), 0);
     }
     ASSERT_EQ(::chmod("readme.txt", 0), 0);
-    viewer.setPlainText("designed");
+    viewer.setPlainText("layout text");
     const std::string result = runAsUser([this] {
         const std::string failure = failureOf(viewer, test::local("readme.txt"));
         return failure + "|" + viewer.FileName() + "|" + viewer.toPlainText().toStdString();

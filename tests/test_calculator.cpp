@@ -1,4 +1,4 @@
-#include "app/calculator.h"
+#include "core/calculator.h"
 #include "core/error.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The calculator as the user works it: real clicks on the keypad and real key events
 // sent to the window.
-#include "app/main.h"
-#include "app/startup.h"
 #include "tests/support/forms.h"
 #include "tests/support/keys.h"
 #include "tests/support/modal.h"
 #include "tests/support/workdir.h"
+#include "ui/main.h"
+#include "ui/startup.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,9 +1,9 @@
 // Run with a German locale (comma as decimal separator); see tests/CMakeLists.txt.
-#include "app/main.h"
-#include "app/startup.h"
 #include "tests/support/keys.h"
 #include "tests/support/modal.h"
 #include "tests/support/workdir.h"
+#include "ui/main.h"
+#include "ui/startup.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 // Saves killed at random moments, in a folder that takes new files and, as a user that
 // file modes bind, in one that does not, where the file is rewritten in place.
-#include "settings/options.h"
-#include "settings/stringlist.h"
+#include "core/options.h"
+#include "core/stringlist.h"
 #include "tests/support/asuser.h"
 #include "tests/support/crashsave.h"
 #include "tests/support/lists.h"

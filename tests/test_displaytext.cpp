@@ -1,5 +1,5 @@
 // How file bytes are shown: UTF-8 where they are valid UTF-8, Windows-1252 otherwise.
-#include "platform/textdecode.h"
+#include "core/textdecode.h"
 
 #include <gtest/gtest.h>
 #include <string>

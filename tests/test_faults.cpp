@@ -1,12 +1,12 @@
 // Hostile files handed to the program: binary garbage, a byte-order mark, NUL bytes, a
 // line of a megabyte, a million lines, and an options file that is a folder. Nothing
 // may crash or hang, every failure is reported as its message, and nothing is lost.
-#include "app/main.h"
-#include "app/startup.h"
-#include "settings/setup.h"
 #include "tests/support/forms.h"
 #include "tests/support/modal.h"
 #include "tests/support/workdir.h"
+#include "ui/main.h"
+#include "ui/setup.h"
+#include "ui/startup.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,10 +1,7 @@
 // Item lists and prices: the list rules on their own, then the drop-down as the user
 // works it, with real kind-button clicks and real choices in the combo box.
-#include "app/items.h"
-#include "app/main.h"
-#include "app/startup.h"
-#include "app/tapewindow.h"
 #include "core/error.h"
+#include "core/items.h"
 #include "platform/speedbutton.h"
 #include "tests/support/errorof.h"
 #include "tests/support/forms.h"
@@ -12,6 +9,9 @@
 #include "tests/support/lists.h"
 #include "tests/support/modal.h"
 #include "tests/support/workdir.h"
+#include "ui/main.h"
+#include "ui/startup.h"
+#include "ui/tapewindow.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

@@ -1,10 +1,10 @@
 // "Keep this place", as the user meets it: the display's menu, drags by the title bar
 // and the next start.
-#include "app/main.h"
-#include "app/startup.h"
-#include "app/tapewindow.h"
 #include "tests/support/forms.h"
 #include "tests/support/modal.h"
+#include "ui/main.h"
+#include "ui/startup.h"
+#include "ui/tapewindow.h"
 
 #include <QAccessible>
 #include <QAction>

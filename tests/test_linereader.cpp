@@ -1,5 +1,5 @@
 // The help viewer's line rules, its error messages, and reading real files.
-#include "controls/linereader.h"
+#include "core/linereader.h"
 
 #include <cerrno>
 #include <filesystem>

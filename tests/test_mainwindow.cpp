@@ -1,16 +1,16 @@
 // The main window as a window: start-up preferences, the error box of a failed
 // start-up read, the radio groups, folding, hints, focus and stay-on-top.
-#include "app/main.h"
-#include "app/startup.h"
-#include "app/tapewindow.h"
 #include "platform/pictures.h"
 #include "platform/speedbutton.h"
 #include "platform/window.h"
-#include "settings/setup.h"
 #include "tests/support/forms.h"
 #include "tests/support/keys.h"
 #include "tests/support/modal.h"
 #include "tests/support/workdir.h"
+#include "ui/main.h"
+#include "ui/setup.h"
+#include "ui/startup.h"
+#include "ui/tapewindow.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -28,6 +28,7 @@
 #include <QToolTip>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace quillon;
 using quillon::test::ModalCloser;
@@ -59,15 +60,14 @@ struct PreferenceRow {
 };
 
 const PreferenceRow kPreferences[] = {
-    {"designed defaults",
-     "DefaultQuality=1\r\nHints=0\r\nOntop=1\r\nKeys=1\r\nReverseList=1\r\nARHQ=18\r\n", "btnMQ",
-     false, true, true, true},
+    {"defaults", "DefaultQuality=1\r\nHints=0\r\nOntop=1\r\nKeys=1\r\nReverseList=1\r\nARHQ=18\r\n",
+     "btnMQ", false, true, true, true},
     {"none of the five names: absent reads as 0", "ARHQ=18\r\n", "btnHQ", false, false, false,
      false},
     {"empty file", "", "btnHQ", false, false, false, false},
-    {"quality 3 keeps the designed medium", "DefaultQuality=3\r\n", "btnMQ", false, false, false,
+    {"quality 3 keeps the default medium", "DefaultQuality=3\r\n", "btnMQ", false, false, false,
      false},
-    {"quality -1 keeps the designed medium", "DefaultQuality=-1\r\n", "btnMQ", false, false, false,
+    {"quality -1 keeps the default medium", "DefaultQuality=-1\r\n", "btnMQ", false, false, false,
      false},
     {"low quality, all switches on",
      "DefaultQuality=2\r\nHints=1\r\nOntop=1\r\nKeys=1\r\nReverseList=1\r\n", "btnLQ", true, true,
@@ -105,7 +105,7 @@ TEST_F(MainWindow, MissingOptionsFileIsReportedAndStartupGoesOn) {
     EXPECT_EQ(box.format, Qt::PlainText);
     EXPECT_EQ(box.parent, frmMain);
 
-    // The designed state: none of the creation steps ran.
+    // The layout's own state: none of the creation steps ran.
     EXPECT_EQ(downOf(frmMain->qualityGroup), "btnMQ");
     EXPECT_EQ(downOf(frmMain->kindGroup), "btnArmour");
     EXPECT_FALSE(hintsShown(frmMain));
@@ -143,6 +143,20 @@ TEST(Startup, StartupBoxesOpenWhereTheMainWindowAppears) {
     destroyForms();
 }
 
+// The drop-down's rows are the list's lines for as long as the rows exist, also while
+// the window is being taken down around them.
+TEST_F(MainWindow, ItemRowsStayReadableAfterTheWindowIsGone) {
+    start("");
+    QAbstractItemModel* rows = control<QComboBox>("cbItems")->model();
+    const QVariant heading = rows->index(0, 0).data();
+    ASSERT_EQ(heading, "Armour - ingots per item");
+    rows->setParent(nullptr);
+    const std::unique_ptr<QAbstractItemModel> kept(rows);
+    destroyForms();
+    EXPECT_EQ(kept->rowCount(), 23);
+    EXPECT_EQ(kept->index(0, 0).data(), heading);
+}
+
 TEST_F(MainWindow, StartupLoadsTheArmourListOrReportsItsAbsence) {
     start("");
     EXPECT_TRUE(boxes.boxes().empty());
@@ -173,7 +187,7 @@ TEST_F(MainWindow, BadOptionValueStopsCreationAtThatRead) {
               QColor(Qt::white));
 }
 
-TEST_F(MainWindow, IsAFramelessWindowOfTheDesignedSizeCentredAtFirstShow) {
+TEST_F(MainWindow, IsAFramelessWindowOfItsLayoutSizeCentredAtFirstShow) {
     start("");
     EXPECT_EQ(frmMain->objectName(), "frmMain");
     EXPECT_EQ(frmMain->windowTitle(), "Quillon");

@@ -1,5 +1,5 @@
 // The numeric field's number rule on its own, as a table.
-#include "controls/numbercheck.h"
+#include "core/numbercheck.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The numeric edit field, typed into key by key; its number rule on its own is in
 // test_numbercheck.cpp.
-#include "controls/numedit.h"
+#include "ui/numedit.h"
 
 #include <QApplication>
 #include <QClipboard>

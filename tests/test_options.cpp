@@ -1,5 +1,5 @@
 #include "core/error.h"
-#include "settings/options.h"
+#include "core/options.h"
 #include "tests/support/asuser.h"
 #include "tests/support/errorof.h"
 #include "tests/support/workdir.h"

@@ -1,11 +1,11 @@
 // Both windows on a scaled screen (the scale factor comes from the environment): the
 // stand-in for the classic bitmap faces must leave every caption room to show whole.
-#include "app/main.h"
-#include "app/startup.h"
 #include "platform/speedbutton.h"
-#include "settings/setup.h"
 #include "tests/support/forms.h"
 #include "tests/support/workdir.h"
+#include "ui/main.h"
+#include "ui/setup.h"
+#include "ui/startup.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -102,16 +102,16 @@ TEST_F(ScaledScreen, EveryCaptionOfBothWindowsFits) {
     EXPECT_GT(radios, 2);
 }
 
-// The stand-in face is as tall as the design's face, whose metrics do not change with
+// The stand-in face is as tall as the layout's own face, whose metrics do not change with
 // the scale: lines of text take the height the layout gives them, so nothing is cut at
 // the bottom.
-TEST_F(ScaledScreen, TextKeepsTheDesignsLineHeight) {
-    QFont design(QStringLiteral("MS Sans Serif"));
-    design.setPixelSize(11);
-    EXPECT_NEAR(frmMain->fontMetrics().height(), QFontMetrics(design).height(), 1);
+TEST_F(ScaledScreen, TextKeepsTheLayoutsLineHeight) {
+    QFont layoutFace(QStringLiteral("MS Sans Serif"));
+    layoutFace.setPixelSize(11);
+    EXPECT_NEAR(frmMain->fontMetrics().height(), QFontMetrics(layoutFace).height(), 1);
     int dialogHeight = 0;
     ASSERT_TRUE(whileOptionsOpen([&] { dialogHeight = frmSetup->fontMetrics().height(); }));
-    EXPECT_NEAR(dialogHeight, QFontMetrics(design).height(), 1);
+    EXPECT_NEAR(dialogHeight, QFontMetrics(layoutFace).height(), 1);
 }
 
 } // namespace

@@ -1,15 +1,15 @@
 // The options dialog end to end against real options files: what a showing loads, what
 // OK applies and writes (and where it stops), Cancel, the defaults, and the memory of
 // page and place.
-#include "app/main.h"
-#include "app/startup.h"
-#include "controls/numedit.h"
 #include "platform/window.h"
-#include "settings/setup.h"
 #include "tests/support/forms.h"
 #include "tests/support/keys.h"
 #include "tests/support/modal.h"
 #include "tests/support/workdir.h"
+#include "ui/main.h"
+#include "ui/numedit.h"
+#include "ui/setup.h"
+#include "ui/startup.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -27,6 +27,11 @@
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+
+#ifdef __linux__
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
 
 using namespace quillon;
 using quillon::test::focusedControl;
@@ -109,7 +114,50 @@ TEST_F(Setup, EveryShowingLoadsTheControlsFromTheFile) {
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
-TEST_F(Setup, WithoutOptionsFileTheDialogOpensWithItsDesignedValues) {
+#ifdef __linux__
+// Counts the times a file is opened, as the kernel reports them.
+class OpenCount {
+public:
+    explicit OpenCount(const std::string& path) : fd_(inotify_init1(IN_NONBLOCK)) {
+        // Closes are watched too, so that two openings in a row never merge into one event.
+        EXPECT_GE(inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_CLOSE), 0);
+    }
+    ~OpenCount() { ::close(fd_); }
+    OpenCount(const OpenCount&) = delete;
+    OpenCount& operator=(const OpenCount&) = delete;
+
+    // The openings since the last call.
+    int take() {
+        int opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                opens += (event->mask & IN_OPEN) ? 1 : 0;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return opens;
+    }
+
+private:
+    int fd_;
+};
+
+TEST_F(Setup, StartupAndEachShowingReadTheOptionsFileOnce) {
+    dir.write("options.txt", kStored);
+    OpenCount opens(dir.path("options.txt"));
+    start(nullptr);
+    EXPECT_EQ(opens.take(), 1) << "start-up";
+    for (int showing = 1; showing <= 2; ++showing) {
+        whileOptionsOpen([] {});
+        EXPECT_EQ(opens.take(), 1) << "showing " << showing;
+    }
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+#endif
+
+TEST_F(Setup, WithoutOptionsFileTheDialogOpensWithItsDefaults) {
     start("");
     dir.remove("options.txt");
     bool stillOpen = whileOptionsOpen([&] {

@@ -1,7 +1,7 @@
 // Loading and saving a StringList on real files; its rules on their own are in
 // test_stringlist.cpp.
 #include "core/readfile.h"
-#include "settings/stringlist.h"
+#include "core/stringlist.h"
 #include "tests/support/asuser.h"
 #include "tests/support/errorof.h"
 #include "tests/support/lists.h"

@@ -1,6 +1,6 @@
+#include "core/convert.h"
 #include "core/error.h"
-#include "settings/convert.h"
-#include "settings/stringlist.h"
+#include "core/stringlist.h"
 #include "tests/support/errorof.h"
 #include "tests/support/lists.h"
 #include "tests/support/splitcases.h"

@@ -1,10 +1,10 @@
 // The tape's lines as the calculator and the pricing report their steps, its limit and
 // plain-text form, and which pasted texts are numbers and the keys they type.
-#include "app/calculator.h"
-#include "app/items.h"
-#include "app/pastenumber.h"
-#include "app/tape.h"
+#include "core/calculator.h"
 #include "core/error.h"
+#include "core/items.h"
+#include "core/pastenumber.h"
+#include "core/tape.h"
 #include "tests/support/lists.h"
 
 #include <gtest/gtest.h>

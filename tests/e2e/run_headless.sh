@@ -20,8 +20,8 @@ end_started_on_exit
 tree=$tmp/tree
 mkdir -p "$tree/build"
 cp -r "$src/scripts" "$src/data" "$tree/"
-mkdir -p "$tree/settings"
-cp "$src/settings/table.txt" "$tree/settings/"
+mkdir -p "$tree/core"
+cp "$src/core/table.txt" "$tree/core/"
 printf '#!/bin/sh\n' >"$tree/scripts/setup.sh"
 chmod +x "$tree/scripts/setup.sh"
 ln -s "$app" "$tree/build/quillon"

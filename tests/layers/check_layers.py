@@ -2,11 +2,12 @@
 """Keeps the includes of the three layers pointing downwards.
 
     core      includes only core headers, and of Qt only QtCore;
-    platform  includes no header of the project outside platform/;
+    platform  includes core and platform headers;
     ui        includes core, platform and ui headers;
-and nothing in core/, settings/, controls/ or platform/ includes an app/ header, no
-project header takes part in an include cycle, and every source file of those folders
-belongs to exactly one layer, so that a new file cannot slip past these rules.
+each layer is built from its own folder alone (core/, platform/, ui/; ui/program.cpp
+beside the windows holds main() and belongs to the program), no project header takes
+part in an include cycle, and every source file of those folders belongs to exactly one
+layer, so that a new file cannot slip past these rules.
 
 Usage: check_layers.py ROOT GENERATED QT_INCLUDES CORE PLATFORM UI PROGRAM
 where the last five are comma-separated lists (a target's sources, Qt Core's include
@@ -17,8 +18,8 @@ import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
-FOLDERS = ("core", "settings", "controls", "platform", "app")
-LOWER_FOLDERS = ("core", "settings", "controls", "platform")
+FOLDERS = ("core", "platform", "ui")
+PROGRAM = "ui/program.cpp"
 
 
 def split(listing):
@@ -54,6 +55,9 @@ def main(argv):
                 continue
             if name in layer_of and layer_of[name] != layer:
                 problems.append(f"{name} is in two layers: {layer_of[name]} and {layer}")
+            home = "program" if name == PROGRAM else name.split("/")[0]
+            if home in FOLDERS + ("program",) and home != layer:
+                problems.append(f"{name} is built into {layer}, outside its folder's layer")
             layer_of[name] = layer
 
     # Every C++ file of the program's folders is in a layer.
@@ -81,7 +85,7 @@ def main(argv):
 
     allowed = {
         "core": {"core"},
-        "platform": {"platform"},
+        "platform": {"core", "platform"},
         "ui": {"core", "platform", "ui"},
         "program": {"core", "platform", "ui"},
     }
@@ -92,9 +96,6 @@ def main(argv):
             project = resolve(target) if kind == '"' else None
             if project:
                 edges[name].append(project)
-                folder = project.split("/")[0]
-                if name.split("/")[0] in LOWER_FOLDERS and folder == "app":
-                    problems.append(f"{name} includes {project}: nothing below the windows includes app/")
                 if project.endswith(".xpm") and name.startswith("platform/"):
                     continue
                 target_layer = layer_of.get(project)

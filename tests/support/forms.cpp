@@ -1,8 +1,8 @@
 #include "tests/support/forms.h"
 
-#include "app/main.h"
-#include "app/startup.h"
-#include "settings/setup.h"
+#include "ui/main.h"
+#include "ui/setup.h"
+#include "ui/startup.h"
 
 #include <QAction>
 #include <QApplication>

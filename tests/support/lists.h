@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/stringlist.h"
+#include "core/stringlist.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "tests/support/workdir.h"
 
-#include "settings/options.h"
+#include "core/options.h"
 
 #include <QDir>
 #include <QFile>

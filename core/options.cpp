@@ -1,0 +1,98 @@
+#include "core/options.h"
+
+#include "core/convert.h"
+#include "core/error.h"
+#include "core/stringlist.h"
+
+#include <stdexcept>
+#include <string_view>
+
+namespace quillon {
+
+std::string localPath(const std::string& fileName) {
+#ifdef _WIN32
+    return ".\\" + fileName;
+#else
+    return "./" + fileName;
+#endif
+}
+
+const std::string& optionsPath() {
+    static const std::string path = localPath(datafile::Options);
+    return path;
+}
+
+const std::string& helpPath() {
+    static const std::string path = localPath(datafile::Readme);
+    return path;
+}
+
+int32_t findOption(const std::string& fileName, const std::string& optionName) {
+    StringList options;
+    options.loadLines(fileName);
+    const std::string value = options.valueOf(optionName);
+    return value.empty() ? 0 : textToInt(value);
+}
+
+void saveOption(const std::string& fileName, const std::string& optionName, int32_t value) {
+    StringList options;
+    options.loadLines(fileName);
+    options.storeValue(optionName, intToText(value));
+    options.saveLines(fileName);
+}
+
+std::size_t Options::indexOf(const Option& option) {
+    for (std::size_t i = 0; i < std::size(kOptions); ++i)
+        if (std::string_view(kOptions[i].name) == option.name)
+            return i;
+    throw std::invalid_argument(std::string("no such option: ") + option.name);
+}
+
+Options Options::read(const std::string& fileName) {
+    StringList file;
+    file.loadLines(fileName);
+    return of(file);
+}
+
+Options Options::of(const StringList& file) {
+    Options options;
+    for (std::size_t i = 0; i < std::size(kOptions); ++i) {
+        Slot& slot = options.slots_[i];
+        slot.held = true;
+        const std::string text = file.valueOf(kOptions[i].name);
+        try {
+            slot.value = text.empty() ? 0 : textToInt(text);
+        } catch (const InvalidInteger& bad) {
+            slot.bad = bad;
+        }
+    }
+    return options;
+}
+
+int32_t Options::get(const Option& option) const {
+    const Slot& slot = slots_[indexOf(option)];
+    if (slot.bad)
+        throw *slot.bad;
+    return slot.value;
+}
+
+void Options::set(const Option& option, int32_t value) {
+    Slot& slot = slots_[indexOf(option)];
+    slot.held = true;
+    slot.value = value;
+    slot.bad.reset();
+}
+
+void Options::save(const std::string& fileName) const {
+    StringList file;
+    file.loadLines(fileName);
+    for (std::size_t i = 0; i < std::size(kOptions); ++i) {
+        const Slot& slot = slots_[i];
+        // A stored text that is no integer stays as it was.
+        if (slot.held && !slot.bad)
+            file.storeValue(kOptions[i].name, intToText(slot.value));
+    }
+    file.saveLines(fileName);
+}
+
+} // namespace quillon

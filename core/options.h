@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/error.h"
+#include "core/table.h"
+
+#include <array>
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <string>
+
+namespace quillon {
+
+class StringList;
+
+// A file in the current directory as the program names it: ".\name" on Windows,
+// "./name" elsewhere. Messages quote it so.
+std::string localPath(const std::string& fileName);
+
+// The one options file, and the help text the options dialog shows.
+const std::string& optionsPath();
+const std::string& helpPath();
+
+// Loads the file afresh on every call; an absent option or an empty value reads 0.
+int32_t findOption(const std::string& fileName, const std::string& optionName);
+// Rewrites the whole file with the option set, appended when missing. The file must
+// exist already: it is never created here.
+void saveOption(const std::string& fileName, const std::string& optionName, int32_t value);
+
+// The options of options.txt, the rows of kOptions, as one value: read from the file in
+// one pass and written back in one save. A value read holds every option; a value made
+// empty holds only those set, so its save leaves the file's other options alone.
+class Options {
+public:
+    // Loads the file once; every option is taken from that one reading. Throws when the
+    // file cannot be read.
+    static Options read(const std::string& fileName);
+    // The same from lines of that file already read.
+    static Options of(const StringList& file);
+
+    // An option read from the file or set: 0 when the file has it absent or empty.
+    // Throws InvalidInteger quoting the stored text when that is not an integer, as
+    // findOption would.
+    int32_t get(const Option& option) const;
+    void set(const Option& option, int32_t value);
+    // Loads the file once, stores every option this value holds in table order, and
+    // saves it once, as one replacement: other lines keep their places, and options
+    // missing from the file are appended. The file must exist already.
+    void save(const std::string& fileName) const;
+
+private:
+    struct Slot {
+        bool held = false;
+        int32_t value = 0;
+        std::optional<InvalidInteger> bad; // what reading a stored text that is no integer gave
+    };
+    static std::size_t indexOf(const Option& option);
+
+    std::array<Slot, std::size(kOptions)> slots_{};
+};
+
+} // namespace quillon

@@ -1,0 +1,112 @@
+#include "ui/displaymenu.h"
+
+#include "core/pastenumber.h"
+#include "ui/keypad.h"
+#include "ui/main.h"
+#include "ui/tapewindow.h"
+
+#include "platform/clipboard.h"
+#include "platform/errorbox.h"
+#include "platform/panel.h"
+#include "platform/speedbutton.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace quillon {
+
+DisplayMenu::DisplayMenu(TfrmMain* main, TfrmTape* tape) : QObject(main), main_(main), tape_(tape) {
+    setObjectName(QStringLiteral("displayMenu"));
+
+    actCopy = new QAction(QStringLiteral("Copy"), main);
+    actCopy->setObjectName(QStringLiteral("actCopy"));
+    actCopy->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
+    actCopy->setShortcutContext(Qt::WindowShortcut);
+    // On the window too, so its keys work while the menu is closed.
+    main->addAction(actCopy);
+
+    actPaste = new QAction(QStringLiteral("Paste"), main);
+    actPaste->setObjectName(QStringLiteral("actPaste"));
+
+    actTape = new QAction(QStringLiteral("Price tape"), main);
+    actTape->setObjectName(QStringLiteral("actTape"));
+    actTape->setCheckable(true);
+
+    actKeepPlace = new QAction(QStringLiteral("Keep this place"), main);
+    actKeepPlace->setObjectName(QStringLiteral("actKeepPlace"));
+    actKeepPlace->setCheckable(true);
+    actKeepPlace->setChecked(main->keepsPlace());
+
+    connect(actCopy, &QAction::triggered, this,
+            [this] { guarded(main_, [&] { actCopyExecute(actCopy); }); });
+    connect(actPaste, &QAction::triggered, this,
+            [this] { guarded(main_, [&] { actPasteExecute(actPaste); }); });
+    connect(actTape, &QAction::toggled, this,
+            [this] { guarded(main_, [&] { actTapeExecute(actTape); }); });
+    // triggered, not toggled: only the user's choice writes.
+    connect(actKeepPlace, &QAction::triggered, this,
+            [this] { guarded(main_, [&] { actKeepPlaceExecute(actKeepPlace); }); });
+    connect(tape_, &TfrmTape::closedByUser, actTape, [this] { actTape->setChecked(false); });
+
+    for (QWidget* control :
+         {static_cast<QWidget*>(main->pnlDisplay), static_cast<QWidget*>(main->lblBox)}) {
+        control->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(control, &QWidget::customContextMenuRequested, this,
+                [this, control](const QPoint& pos) { openAt(control, pos); });
+    }
+}
+
+DisplayMenu::~DisplayMenu() {
+    delete menu;
+}
+
+void DisplayMenu::openAt(QWidget* control, const QPoint& pos) {
+    if (!menu) {
+        // Made at the first right click. Without a parent: the main window previews the
+        // keys of its own popups, and Enter on a menu entry must not also be equals.
+        menu = new QMenu;
+        menu->setObjectName(QStringLiteral("mnuDisplay"));
+        menu->addAction(actCopy);
+        menu->addAction(actPaste);
+        menu->addSeparator();
+        menu->addAction(actTape);
+        menu->addAction(actKeepPlace);
+        connect(menu, &QMenu::aboutToShow, this,
+                [this] { guarded(main_, [&] { menuPopup(menu); }); });
+    }
+    menu->popup(control->mapToGlobal(pos));
+}
+
+void DisplayMenu::menuPopup(QObject*) {
+    actPaste->setEnabled(
+        pastedKeys(clipboardText().toStdString(), main_->calculator().separator()).has_value());
+}
+
+void DisplayMenu::actCopyExecute(QObject*) {
+    setClipboardText(main_->lblBox->text());
+}
+
+void DisplayMenu::actPasteExecute(QObject*) {
+    // The clipboard may have changed since the menu opened.
+    const auto keys = pastedKeys(clipboardText().toStdString(), main_->calculator().separator());
+    if (!keys)
+        return;
+    for (Calculator::Key key : *keys)
+        (main_->*keyOf(key).button)->click();
+}
+
+void DisplayMenu::actTapeExecute(QObject*) {
+    tape_->setWanted(actTape->isChecked());
+}
+
+void DisplayMenu::actKeepPlaceExecute(QObject*) {
+    // The tick shows what was stored, also after a save that failed.
+    struct ShowStored {
+        DisplayMenu* menu;
+        ~ShowStored() { menu->actKeepPlace->setChecked(menu->main_->keepsPlace()); }
+    } show{this};
+    main_->setKeepPlace(actKeepPlace->isChecked());
+}
+
+} // namespace quillon

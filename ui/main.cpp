@@ -1,0 +1,432 @@
+#include "ui/main.h"
+
+#include "ui/itemmodel.h"
+#include "ui/keypad.h"
+
+#include "core/error.h"
+
+#include "core/convert.h"
+#include "core/options.h"
+#include "platform/errorbox.h"
+#include "platform/fonts.h"
+#include "platform/panel.h"
+#include "platform/separator.h"
+#include "platform/speedbutton.h"
+#include "platform/widgets.h"
+#include "platform/window.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <utility>
+
+namespace quillon {
+
+TfrmMain* frmMain = nullptr;
+
+namespace {
+constexpr int kUnfoldedHeight = 171;
+// Folding takes the item panel and one pixel of the keypad's bevel off the bottom.
+constexpr int kFoldedHeight = 106;
+
+bool isOn(int32_t option) {
+    return option == 1;
+}
+
+bool isKeypadDecimal(const QKeyEvent& key) {
+    return (key.modifiers() & Qt::KeypadModifier) &&
+           (key.key() == Qt::Key_Period || key.key() == Qt::Key_Comma) && !key.text().isEmpty();
+}
+
+// An open list takes the keys while it is open; it is a window of its own, a popup of
+// the control that opened it.
+bool belongsTo(const QWidget* window, const QWidget* main) {
+    while (window != main && window->windowType() == Qt::Popup && window->parentWidget())
+        window = window->parentWidget()->window();
+    return window == main;
+}
+} // namespace
+
+TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
+    buildControls();
+    bindHandlers();
+    readSeparator();
+    // One reading of the options file serves the kept place and the creation steps.
+    try {
+        startOptions_.loadLines(optionsPath());
+        readPlace(startOptions_);
+    } catch (const Error&) {
+        startFailure_ = std::current_exception(); // the creation steps report it
+    }
+    // Placed now where its first showing puts it, so that the boxes of a failed
+    // start-up step open over that place rather than the screen's corner.
+    placeAtStart();
+    guarded(this, [this] { FormCreate(this); });
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::bindClick(SpeedButton* button, void (TfrmMain::*handler)(QObject*)) {
+    connect(button, &QAbstractButton::clicked, this,
+            [this, button, handler] { guarded(this, [&] { (this->*handler)(button); }); });
+}
+
+void TfrmMain::bindKeypad() {
+    for (const KeypadKey& row : keypad()) {
+        if (row.key)
+            connect(this->*row.button, &QAbstractButton::clicked, this,
+                    [this, &row] { guarded(this, [&] { keyClick(row); }); });
+    }
+}
+
+void TfrmMain::bindHandlers() {
+    connect(Panel2, &Panel::mouseDown, this, [this](Qt::MouseButton b, QPoint at) {
+        pressedAt_ = at;
+        guarded(this, [&] { Panel2MouseDown(Panel2, b); });
+    });
+    connect(lblTitle, &PressLabel::mouseDown, this, [this](Qt::MouseButton b, QPoint at) {
+        pressedAt_ = at;
+        guarded(this, [&] { lblTitleMouseDown(lblTitle, b); });
+    });
+    connect(Panel3, &Panel::mouseDown, this, [this](Qt::MouseButton b, QPoint at) {
+        pressedAt_ = at;
+        guarded(this, [&] { Panel3MouseDown(Panel3, b); });
+    });
+    connect(Image1, &ImageControl::clicked, this,
+            [this] { guarded(this, [&] { Image1Click(Image1); }); });
+    bindClick(btnClose, &TfrmMain::btnCloseClick);
+    bindClick(btnMinimize, &TfrmMain::btnMinimizeClick);
+    bindClick(btnHideShow, &TfrmMain::btnHideShowClick);
+    bindKeypad();
+    bindClick(btnArmour, &TfrmMain::btnArmourClick);
+    bindClick(btnShield, &TfrmMain::btnShieldClick);
+    bindClick(btnWeapon, &TfrmMain::btnWeaponClick);
+    // activated, not currentIndexChanged: a selection the program sets prices nothing.
+    connect(cbItems, &QComboBox::activated, this,
+            [this] { guarded(this, [&] { cbItemsClick(cbItems); }); });
+    // Key preview: the window sees every key before the control that has the focus.
+    qApp->installEventFilter(this);
+}
+
+void TfrmMain::FormCreate(QObject*) {
+    // An unreadable value stops the steps at its own place.
+    if (startFailure_)
+        std::rethrow_exception(std::exchange(startFailure_, nullptr));
+    const Options options = Options::of(std::exchange(startOptions_, StringList()));
+    pressQuality(options.get(option::DefaultQuality));
+    setHints(isOn(options.get(option::Hints)));
+    setStayOnTop(isOn(options.get(option::Ontop)));
+    keysEnabled = isOn(options.get(option::Keys));
+    difficultFirst = isOn(options.get(option::ReverseList));
+    QPalette pal = lblTitle->palette();
+    pal.setColor(QPalette::WindowText, captionTextColor());
+    lblTitle->setPalette(pal);
+    calc_.reset();
+    // No reversal yet: the show steps make it.
+    loadItems(ItemKind::Armour, false);
+}
+
+void TfrmMain::FormShow(QObject*) {
+    selectHeading();
+    if (difficultFirst)
+        reverseItems();
+}
+
+void TfrmMain::setVisible(bool visible) {
+    if (visible && !shownOnce_) {
+        // The show steps run once, just before the window first becomes visible.
+        shownOnce_ = true;
+        guarded(this, [this] { FormShow(this); });
+        placeAtStart();
+        QWidget::setVisible(true);
+        // The window goes to the window system before the faces are read: the first
+        // painting needs them, the window's appearing does not.
+        flushWindowSystem();
+        loadClassicFaces();
+        fitTitle();
+        pnlDisplay->setFocus(Qt::OtherFocusReason);
+        giveKeyboardTo(this);
+        return;
+    }
+    QWidget::setVisible(visible);
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    alignPanels();
+}
+
+void TfrmMain::pressQuality(int32_t value) {
+    SpeedButton* const buttons[] = {btnHQ, btnMQ, btnLQ};
+    if (value >= 0 && value <= 2)
+        buttons[value]->setChecked(true);
+}
+
+void TfrmMain::setHints(bool on) {
+    setHintsShown(this, on);
+}
+
+void TfrmMain::setStayOnTop(bool on) {
+    quillon::setStayOnTop(this, on);
+}
+
+bool TfrmMain::folded() const {
+    return pnlSmith->isHidden();
+}
+
+void TfrmMain::Panel2MouseDown(QObject* sender, Qt::MouseButton button) {
+    moveApp(sender, button);
+}
+
+void TfrmMain::lblTitleMouseDown(QObject* sender, Qt::MouseButton button) {
+    moveApp(sender, button);
+}
+
+void TfrmMain::Panel3MouseDown(QObject* sender, Qt::MouseButton button) {
+    moveApp(sender, button);
+}
+
+void TfrmMain::moveApp(QObject*, Qt::MouseButton button) {
+    if (button != Qt::LeftButton)
+        return;
+    startWindowMove(this, pressedAt_, [this] { guarded(this, [this] { dragEnded(); }); });
+}
+
+namespace {
+const std::string kKeepPlace = "KeepPlace";
+const std::string kWindowLeft = "WindowLeft";
+const std::string kWindowTop = "WindowTop";
+
+// An option of the kept place: absent, empty or no whole number, it is none, and no
+// message.
+std::optional<int32_t> placeOption(const StringList& options, const std::string& name) {
+    const std::string value = options.valueOf(name);
+    if (value.empty())
+        return std::nullopt;
+    try {
+        return textToInt(value);
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+} // namespace
+
+void TfrmMain::readPlace(const StringList& options) {
+    keepPlace_ = false;
+    keptPlace_.reset();
+    keepPlace_ = placeOption(options, kKeepPlace) == 1;
+    const std::optional<int32_t> left = placeOption(options, kWindowLeft);
+    const std::optional<int32_t> top = placeOption(options, kWindowTop);
+    if (!keepPlace_ || !left || !top)
+        return;
+    const QPoint place(*left, *top);
+    // Seen on a screen when some of its title bar is: the user can take it there.
+    const QRect titleBar = Panel2->geometry().translated(Panel4->pos() + place);
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->geometry().intersects(titleBar)) {
+            keptPlace_ = place;
+            return;
+        }
+    }
+}
+
+void TfrmMain::placeAtStart() {
+    if (keptPlace_)
+        move(*keptPlace_);
+    else
+        centreOnScreen(this);
+}
+
+void TfrmMain::storePlace() {
+    const std::string& options = optionsPath();
+    saveOption(options, kWindowLeft, x());
+    saveOption(options, kWindowTop, y());
+}
+
+void TfrmMain::setKeepPlace(bool on) {
+    if (on)
+        storePlace();
+    saveOption(optionsPath(), kKeepPlace, on ? 1 : 0);
+    keepPlace_ = on;
+}
+
+void TfrmMain::dragEnded() {
+    if (keepPlace_)
+        storePlace();
+}
+
+template <class F> void TfrmMain::calculate(F&& step) {
+    struct ShowDisplay {
+        TfrmMain* window;
+        ~ShowDisplay() { window->lblBox->setText(QString::fromLatin1(window->calc_.display())); }
+    } show{this};
+    step();
+}
+
+void TfrmMain::press(Calculator::Key key) {
+    calculate([&] { calc_.press(key); });
+    pnlDisplay->setFocus();
+}
+
+void TfrmMain::keyClick(const KeypadKey& row) {
+    press(*row.key);
+}
+
+void TfrmMain::Action() {
+    calculate([&] { calc_.action(); });
+}
+
+void TfrmMain::FormKeyDown(QObject*, int key) {
+    if (!keysEnabled)
+        return;
+    if (const KeypadKey* row = keyPressed(key))
+        keyClick(*row);
+}
+
+void TfrmMain::FormKeyPress(QObject*, char key) {
+    if (!keysEnabled)
+        return;
+    // The user's own separator is the decimal key as well; "." always is.
+    if (key == calc_.separator())
+        return keyClick(keyOf(Calculator::Key::Decimal));
+    if (const KeypadKey* row = keyTyped(key))
+        keyClick(*row);
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    // A key event goes to the focused control of the window it is given to and travels
+    // up through its parents; preview it once, at that first receiver. The window's own
+    // focus counts: the application's is null while no window of ours is active.
+    auto* receiver = static_cast<QWidget*>(watched);
+    QWidget* window = receiver->window();
+    QWidget* first = window->focusWidget() ? window->focusWidget() : window;
+    if (receiver != first || !belongsTo(window, this))
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_F1) {
+        optionsKey();
+        return true;
+    }
+    if (!guarded(this, [&] { FormKeyDown(this, key->key()); }))
+        return true;
+    QByteArray typed = key->text().toLatin1();
+    // The keypad's decimal key is the decimal key, whichever of "." and "," the layout
+    // gives it.
+    if (isKeypadDecimal(*key))
+        typed = QByteArrayLiteral(".");
+    if (typed.size() == 1 && !guarded(this, [&] { FormKeyPress(this, typed[0]); }))
+        return true;
+    return false;
+}
+
+void TfrmMain::readSeparator() {
+    calc_.setSeparator(systemDecimalSeparator());
+}
+
+void TfrmMain::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LocaleChange)
+        readSeparator();
+    QWidget::changeEvent(event);
+}
+
+void TfrmMain::loadItems(ItemKind kind, bool reverse) {
+    struct ShowKind {
+        TfrmMain* window;
+        ~ShowKind() { window->showListKind(); }
+    } showKind{this};
+    // One repaint at the end: no half-replaced or unreversed list is ever shown.
+    cbItems->setUpdatesEnabled(false);
+    struct Resume {
+        QWidget* box;
+        ~Resume() { box->setUpdatesEnabled(true); }
+    } resume{cbItems};
+    session_->load(kind); // a failure here leaves the old list as it was
+    selectHeading();
+    if (reverse)
+        reverseItems();
+}
+
+void TfrmMain::showListKind() {
+    SpeedButton* const kinds[] = {btnArmour, btnShield, btnWeapon};
+    if (const auto kind = session_->kind())
+        kinds[static_cast<int>(*kind)]->setChecked(true);
+}
+
+void TfrmMain::selectHeading() {
+    cbItems->setCurrentIndex(session_->lines().lineCount() > 0 ? 0 : -1);
+}
+
+void TfrmMain::reverseItems() {
+    session_->reverse();
+}
+
+void TfrmMain::btnArmourClick(QObject*) {
+    loadItems(ItemKind::Armour, difficultFirst);
+}
+
+void TfrmMain::btnShieldClick(QObject*) {
+    loadItems(ItemKind::Shield, difficultFirst);
+}
+
+void TfrmMain::btnWeaponClick(QObject*) {
+    loadItems(ItemKind::Weapon, difficultFirst);
+}
+
+void TfrmMain::cbItemsClick(QObject*) {
+    const int32_t index = cbItems->currentIndex();
+    if (index <= 0)
+        return;
+    std::optional<Quality> quality;
+    const SpeedButton* const qualities[] = {btnHQ, btnMQ, btnLQ};
+    for (int i = 0; i < 3 && !quality; ++i)
+        if (qualities[i]->isChecked())
+            quality = static_cast<Quality>(i);
+    // The list's own kind, which its button shows.
+    const int32_t ingotValue = session_->ingotValue(quality);
+    pnlDisplay->setFocus();
+    const int32_t price = session_->price(index, quality, ingotValue);
+    calculate([&] { calc_.setDisplay(intToText(price)); });
+}
+
+void TfrmMain::btnCloseClick(QObject*) {
+    close();
+}
+
+void TfrmMain::btnMinimizeClick(QObject*) {
+    showMinimized();
+}
+
+void TfrmMain::Image1Click(QObject*) {
+    if (openOptions_)
+        openOptions_();
+}
+
+void TfrmMain::setOptionsOpener(std::function<void()> open) {
+    openOptions_ = std::move(open);
+}
+
+void TfrmMain::optionsKey() {
+    // The keyboard's way to the options, whatever the Keys option: the icon's click. An
+    // open item list closes first, as it does for a click elsewhere.
+    if (cbItems->listShown())
+        cbItems->hidePopup();
+    guarded(this, [this] { Image1Click(Image1); });
+}
+
+void TfrmMain::btnHideShowClick(QObject*) {
+    if (!pnlSmith->isHidden()) {
+        pnlSmith->hide();
+        resize(width(), kFoldedHeight);
+        btnHideShow->setText(QStringLiteral("U"));
+        btnHideShow->setAccessibleName(QStringLiteral("Unfold"));
+    } else {
+        pnlSmith->show();
+        resize(width(), kUnfoldedHeight);
+        btnHideShow->setText(QStringLiteral("F"));
+        btnHideShow->setAccessibleName(QStringLiteral("Fold"));
+    }
+}
+
+} // namespace quillon

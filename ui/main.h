@@ -1,0 +1,194 @@
+#pragma once
+
+#include "core/calculator.h"
+#include "core/items.h"
+#include "ui/itembox.h"
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QWidget>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quillon {
+
+class Panel;
+class PressLabel;
+class ImageControl;
+class SpeedButton;
+class ItemModel;
+struct KeypadKey;
+
+// The main window: title bar, keypad, display and item panel. It holds the controls
+// and one handler per bound event; the rules behind the handlers live elsewhere.
+class TfrmMain : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // Controls, reachable by other windows as they are by name.
+    Panel* Panel4 = nullptr;
+    Panel* Panel2 = nullptr;
+    PressLabel* lblTitle = nullptr;
+    ImageControl* Image1 = nullptr;
+    Panel* Panel3 = nullptr;
+    SpeedButton* btnClose = nullptr;
+    SpeedButton* btnMinimize = nullptr;
+    Panel* Panel5 = nullptr;
+    SpeedButton* btn0 = nullptr;
+    SpeedButton* btn1 = nullptr;
+    SpeedButton* btn2 = nullptr;
+    SpeedButton* btn3 = nullptr;
+    SpeedButton* btn4 = nullptr;
+    SpeedButton* btn5 = nullptr;
+    SpeedButton* btn6 = nullptr;
+    SpeedButton* btn7 = nullptr;
+    SpeedButton* btn8 = nullptr;
+    SpeedButton* btn9 = nullptr;
+    SpeedButton* btnDecimal = nullptr;
+    SpeedButton* btnDivide = nullptr;
+    SpeedButton* btnMultiply = nullptr;
+    SpeedButton* btnSubtract = nullptr;
+    SpeedButton* btnAdd = nullptr;
+    SpeedButton* btnCancel = nullptr;
+    SpeedButton* btnEquals = nullptr;
+    SpeedButton* btnCancelEntry = nullptr;
+    SpeedButton* btnHideShow = nullptr;
+    Panel* pnlDisplay = nullptr;
+    QLabel* lblBox = nullptr;
+    Panel* pnlSmith = nullptr;
+    SpeedButton* btnArmour = nullptr;
+    SpeedButton* btnShield = nullptr;
+    SpeedButton* btnWeapon = nullptr;
+    ItemBox* cbItems = nullptr;
+    SpeedButton* btnHQ = nullptr;
+    SpeedButton* btnMQ = nullptr;
+    SpeedButton* btnLQ = nullptr;
+    QButtonGroup* kindGroup = nullptr;
+    QButtonGroup* qualityGroup = nullptr;
+
+    // Preferences applied at creation and by the options dialog.
+    bool keysEnabled = false;
+    bool difficultFirst = false;
+
+    // Handlers.
+    void FormCreate(QObject* sender);
+    void FormShow(QObject* sender);
+    void Panel2MouseDown(QObject* sender, Qt::MouseButton button);
+    void lblTitleMouseDown(QObject* sender, Qt::MouseButton button);
+    void Panel3MouseDown(QObject* sender, Qt::MouseButton button);
+    void btnCloseClick(QObject* sender);
+    void btnMinimizeClick(QObject* sender);
+    void Image1Click(QObject* sender);
+    void btnHideShowClick(QObject* sender);
+
+    void moveApp(QObject* sender, Qt::MouseButton button);
+
+    // Item lists and prices.
+    void btnArmourClick(QObject* sender);
+    void btnShieldClick(QObject* sender);
+    void btnWeaponClick(QObject* sender);
+    // Runs only on a choice the user makes in cbItems.
+    void cbItemsClick(QObject* sender);
+    // Reverses the drop-down's entries below the heading line.
+    void reverseItems();
+    // The drop-down's entries, exactly as read from the list file.
+    const StringList& items() const { return session_->lines(); }
+    // The list shown with the kind it was loaded for; it prices the picks.
+    ItemSession& itemSession() { return *session_; }
+
+    // A keypad button's calculator key, clicked, typed or pasted.
+    void keyClick(const KeypadKey& row);
+    // Applies the pending operation to the display.
+    void Action();
+
+    // Keyboard input, seen before the focused control.
+    void FormKeyDown(QObject* sender, int key);
+    void FormKeyPress(QObject* sender, char key);
+
+    // The calculator state and its display text.
+    const Calculator& calculator() const { return calc_; }
+    Calculator& calculator() { return calc_; }
+
+    // Window-wide switches the options dialog also sets.
+    void setHints(bool on);
+    void setStayOnTop(bool on);
+
+    // Presses the quality button for an option value: 0 high, 1 medium, 2 low; any
+    // other value leaves the current choice.
+    void pressQuality(int32_t value);
+
+    bool folded() const;
+
+    // "Keep this place": on, it stores the window's place at once and at the end of
+    // every drag, and the next start opens there; off, it stores only that it is off.
+    void setKeepPlace(bool on);
+    bool keepsPlace() const { return keepPlace_; }
+
+    // What a click on the options icon opens; set by whoever owns the options dialog.
+    void setOptionsOpener(std::function<void()> open);
+
+public slots:
+    void setVisible(bool visible) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void bindHandlers();
+    void alignPanels();
+    // The title text's width, once its face can be measured.
+    void fitTitle();
+    // Connects a click to a handler that runs through the error guard.
+    void bindClick(SpeedButton* button, void (TfrmMain::*handler)(QObject*));
+    // Every calculator key of the keypad presses its key when clicked.
+    void bindKeypad();
+
+    // Every calculator key, clicked or typed, goes to the engine through here.
+    void press(Calculator::Key key);
+    // F1: the options dialog, as the options icon opens it.
+    void optionsKey();
+    // Runs a calculator step and shows its display text, also when the step fails,
+    // so the error box opens over what the calculator holds.
+    template <class F> void calculate(F&& step);
+    void readSeparator();
+    // Replaces the drop-down's entries by the kind's list file and selects the heading.
+    // After a failure the kind button of the list still shown is the one down.
+    void loadItems(ItemKind kind, bool reverse);
+    void selectHeading();
+    // The stored place, when the switch is on and the title bar would show there on
+    // one of the screens; read silently, as the switch is no preference of the layout.
+    void readPlace(const StringList& stored);
+    // Where the window opens: the kept place, or centred on its screen.
+    void placeAtStart();
+    // A drag has ended: the place is stored while the switch is on.
+    void dragEnded();
+    void storePlace();
+    // Puts down the kind button of the list shown.
+    void showListKind();
+
+    Calculator calc_;
+    // Shared with the drop-down's model, which outlives the window's own members.
+    std::shared_ptr<ItemSession> session_ = std::make_shared<ItemSession>();
+    ItemModel* itemModel_ = nullptr;
+    std::function<void()> openOptions_;
+    bool shownOnce_ = false;
+    bool keepPlace_ = false;
+    std::optional<QPoint> keptPlace_;
+    // The options file as start-up read it once, for the creation steps, or why it could
+    // not be read; emptied when they have run.
+    StringList startOptions_;
+    std::exception_ptr startFailure_;
+    // Where the press that may start a drag went down, from its own event.
+    QPoint pressedAt_;
+};
+
+extern TfrmMain* frmMain;
+
+} // namespace quillon

@@ -1,0 +1,128 @@
+#include "ui/startup.h"
+
+#include "core/options.h"
+#include "core/version.h"
+#include "platform/errorbox.h"
+#include "platform/fonts.h"
+#include "platform/pictures.h"
+#include "platform/sessionbus.h"
+#include "platform/window.h"
+#include "platform/windowsystem.h"
+#include "ui/displaymenu.h"
+#include "ui/main.h"
+#include "ui/setup.h"
+#include "ui/tapewindow.h"
+
+#include <QApplication>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quillon {
+
+namespace {
+// The windows' one owner; frmMain, frmSetup and frmTape only name what it holds.
+struct Forms {
+    std::unique_ptr<TfrmMain> main;
+    std::unique_ptr<TfrmTape> tape;
+    std::unique_ptr<TfrmSetup> setup;
+
+    // The dialog first, then the main window, whose calculator and pricer report to the
+    // tape, then the tape.
+    ~Forms() {
+        setup.reset();
+        frmSetup = nullptr;
+        main.reset();
+        frmMain = nullptr;
+        tape.reset();
+        frmTape = nullptr;
+    }
+};
+std::unique_ptr<Forms> forms;
+} // namespace
+
+void createForms() {
+    setApplicationTitle(QStringLiteral("Quillon"));
+    QApplication::setApplicationName(QStringLiteral("Quillon"));
+    // Lets the desktop match the window to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(kDesktopFileName));
+    // Every window shows it, the dialog and the price tape included.
+    QApplication::setWindowIcon(pictures::icon());
+    forms = std::make_unique<Forms>();
+    forms->main = std::make_unique<TfrmMain>();
+    frmMain = forms->main.get();
+    // Read now, so that an unreadable help text stops start-up before any window shows.
+    // The dialog itself is made when it is first opened: made here it would cost every
+    // start a dialog window that most runs never open.
+    auto helpLines = std::make_shared<std::vector<std::string>>(TfrmSetup::readHelp());
+    // The tape hears the calculator and the pricing through their listeners.
+    forms->tape = std::make_unique<TfrmTape>();
+    frmTape = forms->tape.get();
+    TfrmMain* main = frmMain;
+    TfrmTape* tape = frmTape;
+    main->calculator().setListener(&tape->tape());
+    main->itemSession().setListener(&tape->tape());
+    tape->dockTo(main);
+    new DisplayMenu(main, tape);
+    // OK's preferences reach the main window through these; the dialog knows no window.
+    PreferenceHooks hooks;
+    hooks.quality = [main](int32_t quality) { main->pressQuality(quality); };
+    hooks.hints = [main](bool on) { main->setHints(on); };
+    hooks.stayOnTop = [main, tape](bool on) {
+        main->setStayOnTop(on);
+        tape->follow();
+    };
+    hooks.keys = [main](bool on) { main->keysEnabled = on; };
+    hooks.difficultFirst = [main](bool on) { main->difficultFirst = on; };
+    main->setOptionsOpener([main, hooks = std::move(hooks), helpLines] {
+        if (!frmSetup) {
+            forms->setup = std::make_unique<TfrmSetup>(std::move(*helpLines));
+            frmSetup = forms->setup.get();
+            frmSetup->setOwner(main, hooks);
+        }
+        frmSetup->exec();
+    });
+}
+
+void destroyForms() {
+    forms.reset();
+}
+
+int runForms() {
+    try {
+        createForms();
+    } catch (const std::exception& e) {
+        destroyForms();
+        showFatal(e.what());
+        return 1;
+    }
+    frmMain->show();
+    const int status = QApplication::exec();
+    destroyForms();
+    return status;
+}
+
+namespace {
+// A file that cannot be read counts as off here; the main window reports it.
+bool stayOnTopSaved() {
+    try {
+        return findOption(optionsPath(), option::Ontop.name) == 1;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+} // namespace
+
+int runApplication(int argc, char** argv) {
+    // Chosen before the application object, which loads the platform plugin.
+    CommandLine line(argc, argv,
+                     preferredPlatform(readWindowSystemSigns(argc, argv), stayOnTopSaved));
+    // Overlaps the bus connection with the application object's own start-up.
+    SessionBusOpener bus;
+    QApplication app(line.argc(), line.argv());
+    bus.wait();
+    return runForms();
+}
+
+} // namespace quillon

@@ -1,0 +1,234 @@
+#include "ui/tapewindow.h"
+
+#include "platform/announce.h"
+#include "platform/clipboard.h"
+#include "platform/displaytext.h"
+#include "platform/errorbox.h"
+#include "platform/fonts.h"
+#include "platform/panel.h"
+#include "platform/pictures.h"
+#include "platform/speedbutton.h"
+#include "platform/widgets.h"
+#include "platform/window.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QListView>
+#include <QScreen>
+
+namespace quillon {
+
+TfrmTape* frmTape = nullptr;
+
+TapeModel::TapeModel(Tape& tape, QObject* parent) : QAbstractListModel(parent), tape_(tape) {
+    tape_.setObserver(this);
+}
+
+TapeModel::~TapeModel() {
+    tape_.setObserver(nullptr);
+}
+
+int TapeModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(tape_.lines().size());
+}
+
+QVariant TapeModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
+        return QString::fromStdString(tape_.lines()[std::size_t(index.row())]);
+    return {};
+}
+
+void TapeModel::beginAppend(int row) {
+    beginInsertRows({}, row, row);
+}
+void TapeModel::endAppend() {
+    endInsertRows();
+}
+void TapeModel::beginDropFirst() {
+    beginRemoveRows({}, 0, 0);
+}
+void TapeModel::endDropFirst() {
+    endRemoveRows();
+}
+void TapeModel::beginClear() {
+    beginResetModel();
+}
+void TapeModel::endClear() {
+    endResetModel();
+}
+
+namespace {
+QFont smallFonts(int px) {
+    return pixelFont(QStringLiteral("Small Fonts"), px);
+}
+
+// Item descriptions are shown as the item list shows them.
+std::string shownText(std::string_view bytes) {
+    return displayText(bytes).toStdString();
+}
+} // namespace
+
+TfrmTape::TfrmTape() : tape_(shownText) {
+    setObjectName(QStringLiteral("frmTape"));
+    setWindowTitle(QStringLiteral("Price tape"));
+    // No title bar and no taskbar entry: it belongs to the main window.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFixedWidth(kWidth);
+    resize(kWidth, 171);
+}
+
+void TfrmTape::buildControls() {
+    if (pnlTape)
+        return;
+    setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
+    pnlTape = makeControl<Panel>(this, "pnlTape", rect());
+    pnlTape->setBevels(Bevel::Raised, Bevel::None, 1);
+
+    btnTapeClose = makeControl<SpeedButton>(pnlTape, "btnTapeClose", {kWidth - 14, 4, 10, 10});
+    btnTapeClose->setGlyph(pictures::closeCross());
+    btnTapeClose->setMargin(1, SpeedButton::Layout::Bottom);
+    btnTapeClose->setToolTip(QStringLiteral("Close the price tape"));
+    btnTapeClose->setAccessibleName(btnTapeClose->toolTip());
+
+    lstTape = makeControl<QListView>(pnlTape, "lstTape", {});
+    lstTape->setFont(smallFonts(9));
+    lstTape->setUniformItemSizes(true);
+    lstTape->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstTape->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstTape->setTextElideMode(Qt::ElideMiddle);
+    lstTape->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lstTape->setAccessibleName(QStringLiteral("Price tape"));
+    model_ = new TapeModel(tape_, this);
+    lstTape->setModel(model_);
+
+    btnTapeCopy = makeControl<SpeedButton>(pnlTape, "btnTapeCopy", {});
+    btnTapeCopy->setText(QStringLiteral("Copy all"));
+    btnTapeCopy->setFont(smallFonts(9));
+    btnTapeClear = makeControl<SpeedButton>(pnlTape, "btnTapeClear", {});
+    btnTapeClear->setText(QStringLiteral("Clear"));
+    btnTapeClear->setFont(smallFonts(9));
+    for (SpeedButton* button : {btnTapeCopy, btnTapeClear})
+        button->setAccessibleName(button->text());
+
+    connect(btnTapeCopy, &QAbstractButton::clicked, this,
+            [this] { guarded(this, [&] { btnTapeCopyClick(btnTapeCopy); }); });
+    connect(btnTapeClear, &QAbstractButton::clicked, this,
+            [this] { guarded(this, [&] { btnTapeClearClick(btnTapeClear); }); });
+    connect(btnTapeClose, &QAbstractButton::clicked, this,
+            [this] { guarded(this, [&] { btnTapeCloseClick(btnTapeClose); }); });
+    connect(model_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int, int last) {
+                showNewest();
+                // A hidden tape is not read out.
+                if (isVisible())
+                    announceRow(lstTape, last);
+            });
+    layOut();
+}
+
+TfrmTape::~TfrmTape() {
+    // The model goes before the tape it watches.
+    delete model_;
+}
+
+void TfrmTape::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+void TfrmTape::layOut() {
+    if (!pnlTape)
+        return;
+    const int h = height();
+    pnlTape->setGeometry(rect());
+    lstTape->setGeometry(4, 16, kWidth - 8, h - 16 - 21);
+    btnTapeCopy->setGeometry(4, h - 19, 50, 15);
+    btnTapeClear->setGeometry(56, h - 19, 40, 15);
+}
+
+void TfrmTape::showNewest() {
+    if (lstTape)
+        lstTape->scrollToBottom();
+}
+
+void TfrmTape::btnTapeCopyClick(QObject*) {
+    setClipboardText(QString::fromStdString(tape_.plainText()));
+}
+
+void TfrmTape::btnTapeClearClick(QObject*) {
+    tape_.clear();
+}
+
+void TfrmTape::btnTapeCloseClick(QObject*) {
+    setWanted(false);
+    emit closedByUser();
+}
+
+void TfrmTape::dockTo(QWidget* main) {
+    if (main_)
+        main_->removeEventFilter(this);
+    main_ = main;
+    if (main_)
+        main_->installEventFilter(this);
+    follow();
+}
+
+void TfrmTape::setWanted(bool on) {
+    wanted_ = on;
+    follow();
+}
+
+void TfrmTape::place() {
+    const QRect beside = main_->geometry();
+    int left = beside.right() + 1;
+    if (const QScreen* screen = main_->screen()) {
+        const QRect area = screen->availableGeometry();
+        if (left + kWidth - 1 > area.right())
+            left = beside.left() - kWidth;
+    }
+    setGeometry(left, beside.top(), kWidth, beside.height());
+}
+
+void TfrmTape::follow() {
+    const bool shown = wanted_ && main_ && main_->isVisible() && !main_->isMinimized();
+    if (!shown) {
+        if (isVisible())
+            hide();
+        return;
+    }
+    if (staysOnTop(this) != staysOnTop(main_))
+        setStayOnTop(this, staysOnTop(main_));
+    place();
+    if (!isVisible()) {
+        const bool mainActive = main_->isActiveWindow();
+        buildControls();
+        show();
+        // Showing the tape leaves the keys with the calculator.
+        if (mainActive && !main_->isActiveWindow())
+            main_->activateWindow();
+        showNewest();
+    }
+}
+
+bool TfrmTape::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == main_) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::WindowStateChange:
+            follow();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace quillon

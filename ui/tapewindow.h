@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/tape.h"
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QWidget>
+
+class QListView;
+
+namespace quillon {
+
+class Panel;
+class SpeedButton;
+
+// The tape's lines as the rows of an item view.
+class TapeModel : public QAbstractListModel, public TapeObserver {
+    Q_OBJECT
+public:
+    TapeModel(Tape& tape, QObject* parent);
+    ~TapeModel() override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    void beginAppend(int row) override;
+    void endAppend() override;
+    void beginDropFirst() override;
+    void endDropFirst() override;
+    void beginClear() override;
+    void endClear() override;
+
+private:
+    Tape& tape_;
+};
+
+// The price tape: a frameless window docked beside the main window that lists what
+// was added up. It follows the main window's place, height, minimising and stay-on-top.
+class TfrmTape : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 180;
+
+    TfrmTape();
+    ~TfrmTape() override;
+
+    Panel* pnlTape = nullptr;
+    QListView* lstTape = nullptr;
+    SpeedButton* btnTapeCopy = nullptr;
+    SpeedButton* btnTapeClear = nullptr;
+    SpeedButton* btnTapeClose = nullptr;
+
+    Tape& tape() { return tape_; }
+
+    // The window it docks to; its moves, resizes, showing, hiding and minimising are
+    // followed from now on.
+    void dockTo(QWidget* main);
+    // Whether the user wants the tape; it shows only while the main window does.
+    void setWanted(bool on);
+    bool wanted() const { return wanted_; }
+    // Brings place, height, visibility and stay-on-top in line with the main window.
+    void follow();
+
+    void btnTapeCopyClick(QObject* sender);
+    void btnTapeClearClick(QObject* sender);
+    void btnTapeCloseClick(QObject* sender);
+
+signals:
+    // The close box was clicked: the tape is no longer wanted.
+    void closedByUser();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // The controls are made when the tape is first shown; the lines are kept from the
+    // start.
+    void buildControls();
+    void layOut();
+    void place();
+    void showNewest();
+
+    Tape tape_;
+    TapeModel* model_ = nullptr;
+    QPointer<QWidget> main_;
+    bool wanted_ = false;
+};
+
+extern TfrmTape* frmTape;
+
+} // namespace quillon
