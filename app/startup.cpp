@@ -81,8 +81,9 @@ int runForms() {
 }
 
 int runApplication(int argc, char** argv) {
-    // Overlaps the bus connection with the application object's own start-up.
-    SessionBusOpener bus;
+    // Overlaps the bus connection with the application object's own start-up. Nothing may
+    // write to the environment from here until wait() returns.
+    SessionBusOpener bus(argc, argv);
     QApplication app(argc, argv);
     bus.wait();
     return runForms();

@@ -10,6 +10,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 program=(
     g++ cmake ninja-build
     qt6-base-dev libgl-dev          # Qt 6 Widgets and Test
+    qt6-base-private-dev            # Qt's platform interface: the start-up id handed to X
     qt6-qpa-plugins                 # its platforms: xcb for a display, offscreen for the tests
     fonts-wine fonts-dejavu-core    # free builds of the classic window faces, and a fallback
 )
