@@ -4,6 +4,7 @@
 #include "app/main.h"
 #include "app/startup.h"
 #include "core/error.h"
+#include "platform/displaytext.h"
 #include "platform/speedbutton.h"
 #include "tests/support/forms.h"
 #include "tests/support/keys.h"
@@ -176,7 +177,7 @@ protected:
     static QStringList asShown(const Lines& lines) {
         QStringList rows;
         for (const std::string& line : lines)
-            rows << QString::fromLocal8Bit(line.c_str());
+            rows << displayText(line);
         return rows;
     }
     // A key of the keyboard: the window system gives it to the window that has the
@@ -255,6 +256,11 @@ TEST_F(Items, KindButtonReplacesTheListAndSelectsTheHeading) {
          "Heading line\r\nPlate Helm = x=12\r\n",
          false,
          {"Heading line", "Plate Helm = x=12"},
+         0},
+        {"a line that is not UTF-8 shows as Windows-1252",
+         "T\r\nCott\xe9=3\r\n",
+         false,
+         {"T", "Cott\xe9=3"},
          0},
         {"a NUL ends the text",
          std::string("T\r\nA=1\r\nB\0=2\r\nC=3", 17),
