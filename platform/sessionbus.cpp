@@ -2,12 +2,11 @@
 
 #ifdef QUILLON_HAVE_DBUS
 #include <cstdlib>
-#include <string>
-#include <unistd.h>
-
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <system_error>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QDBusConnection>
