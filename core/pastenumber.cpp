@@ -4,6 +4,10 @@
 
 namespace quillon {
 
+// Its non-ASCII literals are UTF-8 text; a compiler that encodes narrow literals in a code
+// page (MSVC without /utf-8) stops here.
+static_assert(sizeof("\u00d7") == 3, "narrow string literals must be UTF-8");
+
 namespace {
 // Each character of the text as one of: a digit, '.', ',', ' ' (any space), '\''
 // (any apostrophe); 0 for anything else.

@@ -89,6 +89,11 @@ std::string windows1252ToUtf8(std::string_view bytes) {
     return text;
 }
 
+WindowsDisplayText windowsDisplayText(std::string_view bytes) {
+    const std::string_view text = withoutByteOrderMark(bytes);
+    return {text, text.size() != bytes.size() && isValidUtf8(text)};
+}
+
 std::string displayUtf8(std::string_view bytes) {
     bytes = withoutByteOrderMark(bytes);
     if (isValidUtf8(bytes))

@@ -17,6 +17,15 @@ bool isValidUtf8(std::string_view bytes);
 // the control characters of the same number, as Windows itself converts them.
 std::string windows1252ToUtf8(std::string_view bytes);
 
+// File text as Windows shows it: the bytes after a UTF-8 byte-order mark, and whether
+// they are UTF-8. A byte-order mark declares UTF-8, so what follows it reads as UTF-8 when
+// it is valid UTF-8; any other text is in the system's code page.
+struct WindowsDisplayText {
+    std::string_view bytes;
+    bool utf8 = false;
+};
+WindowsDisplayText windowsDisplayText(std::string_view bytes);
+
 // File text as shown outside Windows: the byte-order mark dropped, then the bytes as they
 // are when they are valid UTF-8, or else read as Windows-1252.
 std::string displayUtf8(std::string_view bytes);

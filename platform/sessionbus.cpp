@@ -2,14 +2,18 @@
 
 #ifdef QUILLON_HAVE_DBUS
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <unistd.h>
 
 #include <QByteArray>
 #include <QDBusConnection>
+#include <QGuiApplication>
 #include <QThread>
 #include <QtGlobal>
-#include <system_error>
+#include <qpa/qplatformnativeinterface.h>
 #endif
 
 namespace quillon {
@@ -18,6 +22,7 @@ namespace quillon {
 namespace {
 
 constexpr const char* kAddressVariable = "DBUS_SESSION_BUS_ADDRESS";
+constexpr const char* kStartupIdVariable = "DESKTOP_STARTUP_ID";
 
 bool executable(const std::string& path) {
     return access(path.c_str(), X_OK) == 0;
@@ -41,16 +46,46 @@ bool launcherOnPath() {
     }
 }
 
-// The platforms whose integration brings up the AT-SPI bridge: the X and Wayland ones.
-// An unset variable means Qt's default, which is one of them.
-bool bridgeExpected() {
-    if (!qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS"))
-        return false;
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    return platform.isEmpty() || platform.startsWith("xcb") || platform.startsWith("wayland");
+// The platform Qt starts: the last -platform (or --platform) argument, else the variable.
+std::string_view platformName(int argc, const char* const* argv) {
+    std::string_view name;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            name = argv[++i];
+    }
+    if (name.empty()) {
+        const char* variable = std::getenv("QT_QPA_PLATFORM");
+        name = variable ? variable : "";
+    }
+    return name;
+}
+
+// Gives the launcher's start-up id to the platform: to the X one, which would have read it
+// while starting, through its own setter; elsewhere back in the environment, where the
+// platform looks for it when the first window shows.
+void handOverStartupId(const std::string& id) {
+    QPlatformNativeInterface* native =
+        qGuiApp ? QGuiApplication::platformNativeInterface() : nullptr;
+    const auto resource =
+        native ? native->nativeResourceFunctionForIntegration("setstartupid") : nullptr;
+    if (resource) {
+        // The resource is typed as a function of no arguments; the setter takes the id.
+        const auto generic = reinterpret_cast<void (*)()>(resource);
+        reinterpret_cast<void (*)(const char*)>(generic)(id.c_str());
+    } else {
+        qputenv(kStartupIdVariable, QByteArray::fromStdString(id));
+    }
 }
 
 } // namespace
+
+bool bridgeExpected(int argc, const char* const* argv) {
+    if (!qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS"))
+        return false;
+    // An empty name is Qt's default, which is one of them.
+    const std::string_view platform = platformName(argc, argv);
+    return platform.empty() || platform.starts_with("xcb") || platform.starts_with("wayland");
+}
 
 bool sessionBusPossible(const char* launcherFolder) {
     if (std::getenv(kAddressVariable))
@@ -63,9 +98,11 @@ bool sessionBusPossible(const char* launcherFolder) {
 }
 #endif
 
-SessionBusOpener::SessionBusOpener([[maybe_unused]] const char* launcherFolder) {
+SessionBusOpener::SessionBusOpener([[maybe_unused]] int argc,
+                                   [[maybe_unused]] const char* const* argv,
+                                   [[maybe_unused]] const char* launcherFolder) {
 #ifdef QUILLON_HAVE_DBUS
-    if (!bridgeExpected())
+    if (!bridgeExpected(argc, argv))
         return;
     // Qt takes the first thread that asks for its thread data as the main thread: make sure
     // that is this one before the other thread touches Qt.
@@ -75,11 +112,16 @@ SessionBusOpener::SessionBusOpener([[maybe_unused]] const char* launcherFolder) 
         qputenv(kAddressVariable, "disabled:");
         addressSet_ = true;
     }
+    // The X platform reads and removes it while the QApplication is built.
+    if (const char* id = std::getenv(kStartupIdVariable)) {
+        startupId_ = id;
+        qunsetenv(kStartupIdVariable);
+    }
     try {
         thread_ = std::thread([] { QDBusConnection::sessionBus(); });
     } catch (const std::system_error&) {
         // No thread to spare: the bridge opens the bus itself, as without this class.
-        restoreAddress();
+        restoreEnvironment();
     }
 #endif
 }
@@ -91,16 +133,19 @@ SessionBusOpener::~SessionBusOpener() {
 void SessionBusOpener::wait() {
     if (thread_.joinable())
         thread_.join();
-    restoreAddress();
+    restoreEnvironment();
 }
 
-void SessionBusOpener::restoreAddress() {
+void SessionBusOpener::restoreEnvironment() {
 #ifdef QUILLON_HAVE_DBUS
     // libdbus keeps the address it read; children, such as the browser the About page
     // opens, look for a bus of their own.
     if (addressSet_)
         qunsetenv(kAddressVariable);
     addressSet_ = false;
+    if (startupId_)
+        handOverStartupId(*startupId_);
+    startupId_.reset();
 #endif
 }
 

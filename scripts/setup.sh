@@ -12,6 +12,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 program=(
     g++ cmake ninja-build
     qt6-base-dev libgl-dev          # Qt 6 Widgets and Test
+    qt6-base-private-dev            # Qt's platform interface: the start-up id handed to X
     qt6-qpa-plugins                 # its platforms: xcb for a display, offscreen for the tests
     libxcb1-dev                     # drags ask the X server and window manager; so does bench_startup
     qt6-wayland                     # and Wayland, where a desktop has no X server

@@ -1,4 +1,5 @@
-// How file bytes are shown: UTF-8 where they are valid UTF-8, Windows-1252 otherwise.
+// How file bytes are shown: UTF-8 where they are valid UTF-8, Windows-1252 otherwise; on
+// Windows, UTF-8 only after a byte-order mark.
 #include "core/textdecode.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,42 @@ TEST(DisplayText, Utf8WhereValidWindows1252Otherwise) {
     };
     for (const DecodeRow& row : rows)
         EXPECT_EQ(displayUtf8(row.bytes), row.shown) << row.name;
+}
+
+// On Windows only a byte-order mark makes the text UTF-8; the rest is the system's code
+// page, decoded by Qt.
+TEST(DisplayText, OnWindowsAByteOrderMarkDeclaresUtf8) {
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::string shown; // the bytes left to decode
+        bool utf8;
+    };
+    const Row rows[] = {
+        {"empty", "", "", false},
+        {"ASCII without a mark", "Helm=10", "Helm=10", false},
+        {"UTF-8 without a mark is the code page's", "Cott\xc3\xa9", "Cott\xc3\xa9", false},
+        {"the mark before UTF-8",
+         "\xef\xbb\xbf"
+         "Cott\xc3\xa9=3",
+         "Cott\xc3\xa9=3", true},
+        {"the mark before ASCII",
+         "\xef\xbb\xbf"
+         "Armour",
+         "Armour", true},
+        {"the mark alone", "\xef\xbb\xbf", "", true},
+        {"the mark before bytes that are not UTF-8",
+         "\xef\xbb\xbf"
+         "Caf\xe9",
+         "Caf\xe9", false},
+        {"a mark further in is text", "a\xef\xbb\xbf", "a\xef\xbb\xbf", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const WindowsDisplayText text = windowsDisplayText(row.bytes);
+        EXPECT_EQ(text.bytes, row.shown);
+        EXPECT_EQ(text.utf8, row.utf8);
+    }
 }
 
 } // namespace

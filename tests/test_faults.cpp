@@ -137,9 +137,7 @@ TEST_F(Faults, OptionsFileThatIsAFolderIsReportedAtStartup) {
     createForms();
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].title, "Quillon");
-    EXPECT_TRUE(boxes.boxes()[0].text.endsWith("./options.txt.") ||
-                boxes.boxes()[0].text == "Stream read error.")
-        << boxes.boxes()[0].text.toStdString();
+    EXPECT_EQ(boxes.boxes()[0].text, "Cannot open file ./options.txt.");
     EXPECT_NE(frmMain, nullptr);
 }
 

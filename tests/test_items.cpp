@@ -2,6 +2,7 @@
 // works it, with real kind-button clicks and real choices in the combo box.
 #include "core/error.h"
 #include "core/items.h"
+#include "platform/displaytext.h"
 #include "platform/speedbutton.h"
 #include "tests/support/errorof.h"
 #include "tests/support/forms.h"
@@ -227,7 +228,7 @@ protected:
     static QStringList asShown(const Lines& lines) {
         QStringList rows;
         for (const std::string& line : lines)
-            rows << QString::fromLocal8Bit(line.c_str());
+            rows << displayText(line);
         return rows;
     }
     // A key of the keyboard: the window system gives it to the window that has the
@@ -306,6 +307,11 @@ TEST_F(Items, KindButtonReplacesTheListAndSelectsTheHeading) {
          "Heading line\r\nPlate Helm = x=12\r\n",
          false,
          {"Heading line", "Plate Helm = x=12"},
+         0},
+        {"a line that is not UTF-8 shows as Windows-1252",
+         "T\r\nCott\xe9=3\r\n",
+         false,
+         {"T", "Cott\xe9=3"},
          0},
         {"a NUL byte dropped alone",
          std::string("T\r\nA=1\r\nB\0=2\r\nC=3", 17),

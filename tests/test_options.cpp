@@ -442,29 +442,33 @@ TEST(OptionsSave, OthersWritableFileInAStickyFolderIsWrittenInPlace) {
     expectSavedInPlace();
 }
 
-TEST(OptionsSave, LockedFileOrFolderIsRefused) {
+// One test per lock, so that a filesystem refusing one attribute skips that row alone.
+struct LockCase {
+    const char* name;
+    const char* path;
+    int flag;
+};
+
+class OptionsSaveLocked : public ::testing::TestWithParam<LockCase> {};
+
+TEST_P(OptionsSaveLocked, IsRefused) {
+    const LockCase& c = GetParam();
     if (!isRoot())
         GTEST_SKIP() << "setting immutable and append-only attributes needs root";
-    struct Case {
-        const char* name;
-        const char* path;
-        int flag;
-    };
-    const std::vector<Case> cases = {
-        {"immutable file", "options.txt", FS_IMMUTABLE_FL},
-        {"append-only file", "options.txt", FS_APPEND_FL},
-        {"immutable folder", ".", FS_IMMUTABLE_FL},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        WorkDir dir;
-        writeHere("options.txt", oldText);
-        const FileAttribute attribute(c.path, c.flag);
-        if (!attribute.isSet())
-            GTEST_SKIP() << "this filesystem does not take the attribute for: " << c.name;
-        expectSaveRefused(createError());
-    }
+    WorkDir dir;
+    writeHere("options.txt", oldText);
+    const FileAttribute attribute(c.path, c.flag);
+    if (!attribute.isSet())
+        GTEST_SKIP() << "this filesystem does not take the attribute for: " << c.name;
+    expectSaveRefused(createError());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    FileOrFolder, OptionsSaveLocked,
+    ::testing::Values(LockCase{"ImmutableFile", "options.txt", FS_IMMUTABLE_FL},
+                      LockCase{"AppendOnlyFile", "options.txt", FS_APPEND_FL},
+                      LockCase{"ImmutableFolder", ".", FS_IMMUTABLE_FL}),
+    [](const ::testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
 
 // A fresh working folder with a small disk mounted in it and made current.
 class OptionsSaveOnSmallDisk : public ::testing::Test {

@@ -119,6 +119,42 @@ TEST(SessionBusPossible, OnlyWhenSomethingCouldAnswer) {
     }
 }
 
+TEST(BridgeExpected, FollowsThePlatformQtStarts) {
+    struct Case {
+        const char* name;
+        const char* variable; // QT_QPA_PLATFORM, or none
+        std::vector<const char*> arguments;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"Qt's default", nullptr, {}, true},
+        {"X from the variable", "xcb", {}, true},
+        {"Wayland with a fallback", "wayland;xcb", {}, true},
+        {"offscreen from the variable", "offscreen", {}, false},
+        {"the argument over the variable", "xcb", {"-platform", "offscreen"}, false},
+        {"the argument with two dashes", "offscreen", {"--platform", "xcb"}, true},
+        {"the last argument", nullptr, {"-platform", "xcb", "-platform", "minimal"}, false},
+        {"an argument without its value", "offscreen", {"-platform"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Environment env;
+        env.unset("AT_SPI_BUS_ADDRESS");
+        if (c.variable)
+            env.set("QT_QPA_PLATFORM", c.variable);
+        else
+            env.unset("QT_QPA_PLATFORM");
+        std::vector<const char*> argv{"quillon"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        EXPECT_EQ(bridgeExpected(static_cast<int>(argv.size()), argv.data()), c.expected);
+    }
+    // An accessibility bus of its own leaves the session bus alone.
+    Environment env;
+    env.set("AT_SPI_BUS_ADDRESS", "unix:path=/x");
+    const char* argv[] = {"quillon", "-platform", "xcb"};
+    EXPECT_FALSE(bridgeExpected(3, argv));
+}
+
 std::atomic<int> forks{0};
 
 // Qt makes the session bus connection once per process and keeps it, failed or not: only
@@ -140,7 +176,8 @@ void countForks() {
 // Opens the bus as start-up does, counting the process's forks from here on.
 void openAsStartUpDoes(const NoBus& noBus) {
     countForks();
-    SessionBusOpener opener(noBus.launcherFolder().c_str());
+    const char* argv[] = {"quillon", nullptr};
+    SessionBusOpener opener(1, argv, noBus.launcherFolder().c_str());
     opener.wait();
 }
 

@@ -115,11 +115,13 @@ bool stayOnTopSaved() {
 } // namespace
 
 int runApplication(int argc, char** argv) {
-    // Chosen before the application object, which loads the platform plugin.
+    // Chosen before the application object, which loads the platform plugin, and before
+    // the bus thread, as it reads the environment.
     CommandLine line(argc, argv,
                      preferredPlatform(readWindowSystemSigns(argc, argv), stayOnTopSaved));
-    // Overlaps the bus connection with the application object's own start-up.
-    SessionBusOpener bus;
+    // Overlaps the bus connection with the application object's own start-up. Nothing may
+    // write to the environment from here until wait() returns.
+    SessionBusOpener bus(line.argc(), line.argv());
     QApplication app(line.argc(), line.argv());
     bus.wait();
     return runForms();
