@@ -9,14 +9,6 @@
 
 namespace quillon {
 
-std::string localPath(const std::string& fileName) {
-#ifdef _WIN32
-    return ".\\" + fileName;
-#else
-    return "./" + fileName;
-#endif
-}
-
 const std::string& optionsPath() {
     static const std::string path = localPath(datafile::Options);
     return path;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/error.h"
+#include "core/readfile.h"
 #include "core/table.h"
 
 #include <array>
@@ -12,10 +13,6 @@
 namespace quillon {
 
 class StringList;
-
-// A file in the current directory as the program names it: ".\name" on Windows,
-// "./name" elsewhere. Messages quote it so.
-std::string localPath(const std::string& fileName);
 
 // The one options file, and the help text the options dialog shows.
 const std::string& optionsPath();

@@ -287,4 +287,12 @@ std::string readWholeFile(const std::string& path) {
     return bytes;
 }
 
+std::string localPath(const std::string& fileName) {
+#ifdef _WIN32
+    return ".\\" + fileName;
+#else
+    return "./" + fileName;
+#endif
+}
+
 } // namespace quillon

@@ -41,6 +41,10 @@ int ioCodeFromErrno(int err);
 // whatever `piece` throws; the file is closed in every case.
 void readFilePieces(const std::string& path, const std::function<bool(std::string_view)>& piece);
 
+// A file in the current directory as the program names it: ".\name" on Windows,
+// "./name" elsewhere. Messages quote it so.
+std::string localPath(const std::string& fileName);
+
 // The whole file, with the same checks and failures.
 std::string readWholeFile(const std::string& path);
 

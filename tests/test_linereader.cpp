@@ -201,6 +201,14 @@ TEST_F(ReadTextFile, AppendsTheLinesOfAFileReadInPieces) {
 
 // The code of each failure is the one Windows gives, and on Linux the one the errno maps
 // to, so both show the same message.
+// Data files are named from the current folder as messages quote them, and that name
+// opens the file through the system's own calls.
+TEST_F(ReadTextFile, DataFilesAreNamedInTheCurrentFolder) {
+    write("options.txt", "ARHQ=18\r\n");
+    EXPECT_EQ(localPath("options.txt"), local({"options.txt"}));
+    EXPECT_EQ(readWholeFile(localPath("options.txt")), "ARHQ=18\r\n");
+}
+
 TEST_F(ReadTextFile, FailuresByPath) {
     write("help.txt", "help\r\n");
     std::filesystem::create_directory("sub");
