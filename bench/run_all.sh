@@ -13,9 +13,11 @@ if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
 fi
 
 status=0
-for program in bench_numbers bench_items bench_startup; do
+# bench_startup twice: on a bare X server, then with a session bus and a window manager.
+for run in bench_numbers bench_items bench_startup "bench_startup --desktop"; do
+    read -r program flags <<<"$run"
     path=$build/bench/$program
-    echo "== $program"
+    echo "== $run"
     if [[ ! -x $path ]]; then
         echo "missing: $path (build it with cmake --build $build --target $program)"
         status=1
@@ -23,10 +25,11 @@ for program in bench_numbers bench_items bench_startup; do
     fi
     # The Google Benchmark tables go to the log; only the ratios and their figures are shown.
     log=$(mktemp)
-    if "$path" >"$log" 2>&1; then
+    # shellcheck disable=SC2086 # flags: none or one word
+    if "$path" $flags >"$log" 2>&1; then
         # Their own reporters colour the table whatever the flags say; strip that first.
         sed 's/\x1b\[[0-9;]*m//g' "$log" |
-            grep -E '^[A-Za-z]+ / [A-Za-z]+: [0-9.]+x$|^(medians|start-up|peak memory|peer)' || true
+            grep -E '^[A-Za-z]+ / [A-Za-z]+: [0-9.]+x$|^(medians|start-up|frames|peak memory|peer)' || true
     else
         cat "$log"
         echo "$program failed"

@@ -1,6 +1,8 @@
 // Start-up and memory of the real program against the bare-window floor and against the
 // peer calculators installed here, on a private Xvfb: time from fork to the map of the
-// first top-level window, and peak resident memory.
+// first top-level window, time to its final pixels as the X server holds them, the
+// frames shown before those, and peak resident memory. With --desktop a private session
+// bus and openbox run on the same server, as on most users' desktops.
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -28,7 +30,12 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr auto kLaunchTimeout = std::chrono::seconds(10);
-constexpr auto kSettle = std::chrono::milliseconds(300);
+// A picture unchanged this long is final. Shorter than any text cursor's blink, which
+// would otherwise count as frames for ever.
+constexpr auto kStable = std::chrono::milliseconds(300);
+// How often the window's picture is read after its map.
+constexpr auto kPoll = std::chrono::milliseconds(2);
+constexpr auto kSettleTimeout = std::chrono::seconds(5);
 // A multiple of the programs' count (two, three or four), so each starts as many rounds.
 constexpr int kDefaultRounds = 24;
 
@@ -112,9 +119,65 @@ int startServer() {
     return std::stoi(number);
 }
 
+// Starts a private session bus and returns its address.
+std::string startBus(const fs::path& folder) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        close(fds[0]);
+        const int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, STDOUT_FILENO);
+        dup2(devNull, STDERR_FILENO);
+        const std::string address = "--address=unix:dir=" + folder.string();
+        const std::string print = "--print-address=" + std::to_string(fds[1]);
+        execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile",
+               address.c_str(), print.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    children.push_back(pid);
+    close(fds[1]);
+    std::string address;
+    const auto deadline = Clock::now() + kLaunchTimeout;
+    while (address.empty() || address.back() != '\n') {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, remainingMs(deadline)) <= 0)
+            break;
+        char c;
+        if (read(fds[0], &c, 1) != 1)
+            break;
+        address += c;
+    }
+    close(fds[0]);
+    if (address.empty() || address.back() != '\n')
+        throw std::runtime_error("dbus-daemon did not start");
+    address.pop_back();
+    return address;
+}
+
 struct Launch {
     double mapMs;
+    double finalMs;
+    int framesBefore; // pictures shown between the map and the final one
     double peakMiB;
+};
+
+// One reading of a window's picture.
+struct Picture {
+    uint16_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+
+    bool operator==(const Picture&) const = default;
+    // One colour all over: the window's background before anything is painted.
+    bool blank() const {
+        for (size_t i = 4; i + 4 <= pixels.size(); i += 4)
+            if (std::memcmp(&pixels[i], pixels.data(), 4) != 0)
+                return false;
+        return true;
+    }
 };
 
 class Bench {
@@ -158,6 +221,10 @@ public:
             dup2(devNull, STDERR_FILENO);
             setenv("DISPLAY", display_.c_str(), 1);
             setenv("QT_QPA_PLATFORM", "xcb", 1);
+            if (bus_.empty())
+                unsetenv("DBUS_SESSION_BUS_ADDRESS");
+            else
+                setenv("DBUS_SESSION_BUS_ADDRESS", bus_.c_str(), 1);
             if (!home_.empty()) {
                 setenv("HOME", home_.c_str(), 1);
                 for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
@@ -167,20 +234,72 @@ public:
             _exit(127);
         }
         children.push_back(pid);
-        const std::optional<Clock::time_point> mapped = waitForMap(pid, start + kLaunchTimeout);
+        const std::optional<Mapped> mapped = waitForMap(pid, start + kLaunchTimeout);
+        std::optional<Settled> settled;
         std::optional<double> peak;
         if (mapped) {
-            std::this_thread::sleep_for(kSettle);
-            peak = peakMiB(pid);
+            settled = waitForFinal(pid, mapped->window);
+            // The picture has stood still kStable since its last change.
+            if (settled)
+                peak = peakMiB(pid);
         }
         stop(pid);
         fs::remove_all(folder);
         if (!mapped)
             throw std::runtime_error(program +
                                      " mapped no window: it exited first or took over 10 s");
+        if (!settled)
+            throw std::runtime_error(program + "'s picture did not settle: it exited first or "
+                                               "kept changing for 5 s");
         if (!peak)
             throw std::runtime_error("cannot read the peak memory of " + program);
-        return {std::chrono::duration<double, std::milli>(*mapped - start).count(), *peak};
+        const auto ms = [start](Clock::time_point t) {
+            return std::chrono::duration<double, std::milli>(t - start).count();
+        };
+        return {ms(mapped->at), ms(settled->at), settled->framesBefore, *peak};
+    }
+
+    // Children started from here on find this bus; without one they are given none.
+    void setBus(std::string address) { bus_ = std::move(address); }
+
+    // Starts openbox on the server and waits until it manages the screen.
+    void startWindowManager() {
+        const xcb_atom_t selection = atom("WM_S0");
+        const pid_t pid = fork();
+        if (pid < 0)
+            throw std::runtime_error("fork failed");
+        if (pid == 0) {
+            const int devNull = open("/dev/null", O_WRONLY);
+            dup2(devNull, STDOUT_FILENO);
+            dup2(devNull, STDERR_FILENO);
+            setenv("DISPLAY", display_.c_str(), 1);
+            if (!home_.empty())
+                setenv("HOME", home_.c_str(), 1);
+            if (!bus_.empty())
+                setenv("DBUS_SESSION_BUS_ADDRESS", bus_.c_str(), 1);
+            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        children.push_back(pid);
+        const auto deadline = Clock::now() + kLaunchTimeout;
+        while (Clock::now() < deadline) {
+            xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
+                connection_, xcb_get_selection_owner(connection_, selection), nullptr);
+            const bool managed = owner && owner->owner != XCB_NONE;
+            free(owner);
+            if (managed) {
+                // Whatever it mapped of its own is no launch's window.
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                drainEvents();
+                return;
+            }
+            if (waitpid(pid, nullptr, WNOHANG) == pid) {
+                forget(pid);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        throw std::runtime_error("openbox did not take the screen");
     }
 
 private:
@@ -201,15 +320,97 @@ private:
             free(event);
     }
 
-    std::optional<Clock::time_point> waitForMap(pid_t pid, Clock::time_point deadline) {
+    struct Mapped {
+        Clock::time_point at;
+        // The top-level window: the program's own, or the frame a window manager put it in.
+        xcb_window_t window;
+    };
+
+    struct Settled {
+        Clock::time_point at; // when the final picture was first read
+        int framesBefore;
+    };
+
+    xcb_atom_t atom(const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection_,
+            xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name),
+            nullptr);
+        if (!reply)
+            throw std::runtime_error(std::string("cannot intern ") + name);
+        const xcb_atom_t result = reply->atom;
+        free(reply);
+        return result;
+    }
+
+    // The window's picture as the server holds it, children included; none while the
+    // window cannot be read (being unmapped or resized under the request).
+    std::optional<Picture> readPicture(xcb_window_t window) {
+        const auto geometryCookie = xcb_get_geometry(connection_, window);
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(connection_, geometryCookie, nullptr);
+        if (!geometry)
+            return std::nullopt;
+        Picture picture;
+        picture.width = geometry->width;
+        picture.height = geometry->height;
+        // Only the planes of the window's depth; the others read back undefined.
+        const uint32_t planes = geometry->depth >= 32 ? ~0u : (1u << geometry->depth) - 1;
+        free(geometry);
+        xcb_get_image_reply_t* image =
+            xcb_get_image_reply(connection_,
+                                xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                                              picture.width, picture.height, planes),
+                                nullptr);
+        if (!image)
+            return std::nullopt;
+        const uint8_t* data = xcb_get_image_data(image);
+        picture.pixels.assign(data, data + xcb_get_image_data_length(image));
+        free(image);
+        return picture;
+    }
+
+    // Reads the picture every kPoll until it has stood still for kStable, and returns
+    // when its last change was first seen and how many pictures with anything in them
+    // came before it.
+    std::optional<Settled> waitForFinal(pid_t pid, xcb_window_t window) {
+        const auto deadline = Clock::now() + kSettleTimeout;
+        std::optional<Picture> last;
+        Clock::time_point changed = Clock::now();
+        int shown = 0; // pictures with anything in them, the current one included
+        while (Clock::now() < deadline) {
+            std::optional<Picture> picture = readPicture(window);
+            const auto now = Clock::now();
+            if (waitpid(pid, nullptr, WNOHANG) == pid) {
+                forget(pid);
+                return std::nullopt;
+            }
+            if (picture && picture != last) {
+                changed = now;
+                if (!picture->blank())
+                    ++shown;
+                last = std::move(picture);
+            } else if (last && now - changed >= kStable) {
+                return Settled{changed, std::max(0, shown - (last->blank() ? 0 : 1))};
+            }
+            std::this_thread::sleep_for(kPoll);
+        }
+        return std::nullopt;
+    }
+
+    std::optional<Mapped> waitForMap(pid_t pid, Clock::time_point deadline) {
         const int fd = xcb_get_file_descriptor(connection_);
         for (;;) {
             while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-                const bool top = (event->response_type & 0x7f) == XCB_MAP_NOTIFY &&
-                                 reinterpret_cast<xcb_map_notify_event_t*>(event)->event == root_;
+                std::optional<Mapped> top;
+                if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+                    const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
+                    if (map->event == root_)
+                        top = Mapped{Clock::now(), map->window};
+                }
                 free(event);
                 if (top)
-                    return Clock::now();
+                    return top;
             }
             if (xcb_connection_has_error(connection_))
                 throw std::runtime_error("lost the X connection");
@@ -238,6 +439,7 @@ private:
     std::string display_;
     fs::path data_;
     fs::path home_;
+    std::string bus_;
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = 0;
 };
@@ -249,7 +451,7 @@ double median(std::vector<double> values) {
 }
 
 int usage(const char* self) {
-    std::fprintf(stderr, "usage: %s [rounds] [quillon floor data-folder]\n", self);
+    std::fprintf(stderr, "usage: %s [--desktop] [rounds] [quillon floor data-folder]\n", self);
     return 2;
 }
 
@@ -279,15 +481,34 @@ struct Series {
     std::string name;
     std::string program;
     std::vector<double> map;
+    std::vector<double> final;
+    std::vector<double> frames;
     std::vector<double> memory;
+};
+
+// A fresh private folder for this run, removed on any way out but a signal.
+struct TempFolder {
+    std::string path;
+    explicit TempFolder(const char* name) {
+        path = (fs::temp_directory_path() / name).string() + "-XXXXXX";
+        if (!mkdtemp(path.data()))
+            throw std::runtime_error("cannot make a temporary folder");
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    int rounds = kDefaultRounds;
     int at = 1;
-    if (argc == 2 || argc == 5)
+    const bool desktop = argc > 1 && std::strcmp(argv[1], "--desktop") == 0;
+    if (desktop)
+        ++at;
+    int rounds = kDefaultRounds;
+    if (argc - at == 1 || argc - at == 4)
         rounds = std::atoi(argv[at++]);
     std::string quillon = QUILLON_PROGRAM, floor = FLOOR_PROGRAM, data = QUILLON_DATA;
     if (argc - at == 3) {
@@ -306,26 +527,21 @@ int main(int argc, char** argv) {
     for (int s : {SIGINT, SIGTERM, SIGHUP})
         sigaction(s, &action, nullptr);
 
-    std::vector<Series> series = {{"quillon", quillon, {}, {}}, {"floor", floor, {}, {}}};
+    std::vector<Series> series = {{"quillon", quillon, {}, {}, {}, {}},
+                                  {"floor", floor, {}, {}, {}, {}}};
     for (const Peer& peer : kPeers)
         if (const auto program = onPath(peer.program))
-            series.push_back({peer.name, *program, {}, {}});
-    std::string home = (fs::temp_directory_path() / "quillon-startup-home-XXXXXX").string();
-    if (!mkdtemp(home.data())) {
-        std::fprintf(stderr, "bench_startup: cannot make a temporary home\n");
-        return 1;
-    }
-    struct RemoveHome {
-        std::string path;
-        ~RemoveHome() {
-            std::error_code ignored;
-            fs::remove_all(path, ignored);
-        }
-    } removeHome{home};
+            series.push_back({peer.name, *program, {}, {}, {}, {}});
 
     try {
+        const TempFolder home("quillon-startup-home");
+        const TempFolder busFolder("quillon-startup-bus");
         Bench bench(startServer(), data);
-        bench.setHome(home);
+        bench.setHome(home.path);
+        if (desktop) {
+            bench.setBus(startBus(busFolder.path));
+            bench.startWindowManager();
+        }
         // One untimed launch each, so all find the libraries and fonts in the page cache
         // and the peers have written their first-run settings.
         bench.run(quillon);
@@ -348,21 +564,36 @@ int main(int argc, char** argv) {
                 Series& s = series[(k + static_cast<size_t>(i)) % series.size()];
                 const Launch launch = bench.run(s.program);
                 s.map.push_back(launch.mapMs);
+                s.final.push_back(launch.finalMs);
+                s.frames.push_back(launch.framesBefore);
                 s.memory.push_back(launch.peakMiB);
             }
-        const double ta = median(series[0].map), tb = median(series[1].map);
-        const double ma = median(series[0].memory), mb = median(series[1].memory);
-        std::printf("medians of %d interleaved launches each\n", rounds);
+        const Series& q = series[0];
+        const Series& f = series[1];
+        const double fa = median(q.final), fb = median(f.final);
+        const double ta = median(q.map), tb = median(f.map);
+        const double ma = median(q.memory), mb = median(f.memory);
+        const auto most = [](const std::vector<double>& v) {
+            return *std::max_element(v.begin(), v.end());
+        };
+        std::printf("medians of %d interleaved launches each%s\n", rounds,
+                    desktop ? ", with a session bus and openbox" : "");
+        std::printf("start-up to the final frame: quillon %.1f ms, floor %.1f ms, ratio %.2f\n", fa,
+                    fb, fa / fb);
         std::printf("start-up to map: quillon %.1f ms, floor %.1f ms, ratio %.2f\n", ta, tb,
                     ta / tb);
+        std::printf("frames before the final one: quillon %.0f (at most %.0f), floor %.0f (at "
+                    "most %.0f)\n",
+                    median(q.frames), most(q.frames), median(f.frames), most(f.frames));
         std::printf("peak memory: quillon %.1f MiB, floor %.1f MiB, ratio %.2f\n", ma, mb, ma / mb);
         const Series* leanest = nullptr;
         for (size_t i = 2; i < series.size(); ++i) {
             const Series& s = series[i];
-            const double t = median(s.map), m = median(s.memory);
-            std::printf("peer %s: start-up %.1f ms, ratio %.2f to the floor; peak memory %.1f "
-                        "MiB, ratio %.2f to the floor\n",
-                        s.name.c_str(), t, t / tb, m, m / mb);
+            const double t = median(s.final), m = median(s.memory);
+            std::printf("peer %s: final frame %.1f ms, ratio %.2f to the floor; map %.1f ms; "
+                        "frames before the final one %.0f; peak memory %.1f MiB, ratio %.2f to "
+                        "the floor\n",
+                        s.name.c_str(), t, t / fb, median(s.map), median(s.frames), m, m / mb);
             if (!leanest || m < median(leanest->memory))
                 leanest = &s;
         }
