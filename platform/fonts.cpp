@@ -9,6 +9,11 @@
 #include <QHash>
 #include <QPair>
 #include <QScreen>
+#include <system_error>
+
+#ifdef QUILLON_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 namespace quillon {
 
@@ -101,6 +106,27 @@ QFont pixelFont(const QString& family, int px) {
     if (found == standIns.constEnd())
         found = standIns.insert(key, outlineStandIn(font));
     return *found;
+}
+
+FontConfigReader::FontConfigReader([[maybe_unused]] bool start) {
+#ifdef QUILLON_HAVE_FONTCONFIG
+    if (!start)
+        return;
+    try {
+        thread_ = std::thread([] { FcInit(); });
+    } catch (const std::system_error&) {
+        // No thread to spare: the first font asked for reads the configuration.
+    }
+#endif
+}
+
+FontConfigReader::~FontConfigReader() {
+    wait();
+}
+
+void FontConfigReader::wait() {
+    if (thread_.joinable())
+        thread_.join();
 }
 
 } // namespace quillon

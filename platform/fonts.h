@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QString>
+#include <thread>
 
 namespace quillon {
 
@@ -15,5 +16,22 @@ void loadClassicFaces();
 // high as the bitmap face and never wider on ordinary words, so that captions laid out
 // for it still fit.
 QFont pixelFont(const QString& family, int px);
+
+// Reads the font configuration, its files and caches, on a thread of its own while the
+// application object starts, so that it is ready when the first window is measured. The
+// thread reads the environment: start it only where nothing writes to the environment
+// until wait() returns. Does nothing where fonts are not configured that way.
+class FontConfigReader {
+public:
+    explicit FontConfigReader(bool start);
+    ~FontConfigReader();
+    FontConfigReader(const FontConfigReader&) = delete;
+    FontConfigReader& operator=(const FontConfigReader&) = delete;
+
+    void wait();
+
+private:
+    std::thread thread_;
+};
 
 } // namespace quillon

@@ -54,6 +54,10 @@ public:
     // of the environment. Call it once the QApplication is built.
     void wait();
 
+    // Whether the bus is being opened on the thread: until wait(), nothing then writes to
+    // the environment, and another thread may read it too.
+    bool opening() const { return thread_.joinable(); }
+
 private:
     void restoreEnvironment();
 

@@ -322,10 +322,6 @@ void giveKeyboardTo(QWidget* window) {
         window->windowHandle()->requestActivate();
 }
 
-void flushWindowSystem() {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 void centreOnScreen(QWidget* window) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)

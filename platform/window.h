@@ -27,10 +27,6 @@ void startWindowMove(QWidget* window, QPoint pressedAt, std::function<void()> en
 // and the keys would go nowhere.
 void giveKeyboardTo(QWidget* window);
 
-// Hands what the program has asked of the window system so far over to it now, such
-// as the mapping of a window just shown.
-void flushWindowSystem();
-
 // Left = (screen width - window width) / 2, likewise the top, each at least 0.
 void centreOnScreen(QWidget* window);
 

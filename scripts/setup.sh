@@ -15,6 +15,7 @@ program=(
     qt6-base-private-dev            # Qt's platform interface: the start-up id handed to X
     qt6-qpa-plugins                 # its platforms: xcb for a display, offscreen for the tests
     libxcb1-dev                     # drags ask the X server and window manager; so does bench_startup
+    libfontconfig-dev               # start-up reads the font configuration on a thread
     qt6-wayland                     # and Wayland, where a desktop has no X server
     fonts-wine fonts-dejavu-core    # free builds of the classic window faces, and a fallback
 )

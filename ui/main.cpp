@@ -138,12 +138,11 @@ void TfrmMain::setVisible(bool visible) {
         shownOnce_ = true;
         guarded(this, [this] { FormShow(this); });
         placeAtStart();
-        QWidget::setVisible(true);
-        // The window goes to the window system before the faces are read: the first
-        // painting needs them, the window's appearing does not.
-        flushWindowSystem();
+        // Faces and title before the window shows, so that its first picture is its
+        // final one: registered later, the faces repaint the window in them.
         loadClassicFaces();
         fitTitle();
+        QWidget::setVisible(true);
         pnlDisplay->setFocus(Qt::OtherFocusReason);
         giveKeyboardTo(this);
         return;
