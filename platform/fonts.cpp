@@ -9,7 +9,6 @@
 #include <QHash>
 #include <QPair>
 #include <QScreen>
-#include <system_error>
 
 #ifdef QUILLON_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
@@ -108,25 +107,10 @@ QFont pixelFont(const QString& family, int px) {
     return *found;
 }
 
-FontConfigReader::FontConfigReader([[maybe_unused]] bool start) {
+void readFontConfig() {
 #ifdef QUILLON_HAVE_FONTCONFIG
-    if (!start)
-        return;
-    try {
-        thread_ = std::thread([] { FcInit(); });
-    } catch (const std::system_error&) {
-        // No thread to spare: the first font asked for reads the configuration.
-    }
+    FcInit();
 #endif
-}
-
-FontConfigReader::~FontConfigReader() {
-    wait();
-}
-
-void FontConfigReader::wait() {
-    if (thread_.joinable())
-        thread_.join();
 }
 
 } // namespace quillon

@@ -2,7 +2,6 @@
 
 #include <QFont>
 #include <QString>
-#include <thread>
 
 namespace quillon {
 
@@ -17,21 +16,10 @@ void loadClassicFaces();
 // for it still fit.
 QFont pixelFont(const QString& family, int px);
 
-// Reads the font configuration, its files and caches, on a thread of its own while the
-// application object starts, so that it is ready when the first window is measured. The
-// thread reads the environment: start it only where nothing writes to the environment
-// until wait() returns. Does nothing where fonts are not configured that way.
-class FontConfigReader {
-public:
-    explicit FontConfigReader(bool start);
-    ~FontConfigReader();
-    FontConfigReader(const FontConfigReader&) = delete;
-    FontConfigReader& operator=(const FontConfigReader&) = delete;
-
-    void wait();
-
-private:
-    std::thread thread_;
-};
+// Reads the font configuration, its files and caches, so that it is ready when the first
+// window is measured; start-up runs it on a thread while the application object starts.
+// It reads the environment: on another thread only while nothing writes to it. Does
+// nothing where fonts are not configured that way.
+void readFontConfig();
 
 } // namespace quillon

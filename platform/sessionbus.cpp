@@ -100,7 +100,8 @@ bool sessionBusPossible(const char* launcherFolder) {
 
 SessionBusOpener::SessionBusOpener([[maybe_unused]] int argc,
                                    [[maybe_unused]] const char* const* argv,
-                                   [[maybe_unused]] const char* launcherFolder) {
+                                   [[maybe_unused]] const char* launcherFolder,
+                                   [[maybe_unused]] std::function<void()> then) {
 #ifdef QUILLON_HAVE_DBUS
     if (!bridgeExpected(argc, argv))
         return;
@@ -118,7 +119,11 @@ SessionBusOpener::SessionBusOpener([[maybe_unused]] int argc,
         qunsetenv(kStartupIdVariable);
     }
     try {
-        thread_ = std::thread([] { QDBusConnection::sessionBus(); });
+        thread_ = std::thread([then = std::move(then)] {
+            QDBusConnection::sessionBus();
+            if (then)
+                then();
+        });
     } catch (const std::system_error&) {
         // No thread to spare: the bridge opens the bus itself, as without this class.
         restoreEnvironment();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -43,9 +44,12 @@ bool bridgeExpected(int argc, const char* const* argv);
 // any child process can inherit it.
 class SessionBusOpener {
 public:
-    // `argc` and `argv` are the ones the QApplication is to be given.
+    // `argc` and `argv` are the ones the QApplication is to be given. `then`, if any, runs
+    // on the same thread once the bus is opened: more of start-up's waiting that the
+    // application object can overlap. Where no thread starts, it does not run.
     SessionBusOpener(int argc, const char* const* argv,
-                     const char* launcherFolder = kDbusLauncherFolder);
+                     const char* launcherFolder = kDbusLauncherFolder,
+                     std::function<void()> then = {});
     ~SessionBusOpener();
     SessionBusOpener(const SessionBusOpener&) = delete;
     SessionBusOpener& operator=(const SessionBusOpener&) = delete;
@@ -53,10 +57,6 @@ public:
     // Waits until the connection is made or has failed, then gives back what was taken out
     // of the environment. Call it once the QApplication is built.
     void wait();
-
-    // Whether the bus is being opened on the thread: until wait(), nothing then writes to
-    // the environment, and another thread may read it too.
-    bool opening() const { return thread_.joinable(); }
 
 private:
     void restoreEnvironment();

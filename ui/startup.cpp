@@ -121,12 +121,10 @@ int runApplication(int argc, char** argv) {
                      preferredPlatform(readWindowSystemSigns(argc, argv), stayOnTopSaved));
     // Overlaps the bus connection with the application object's own start-up. Nothing may
     // write to the environment from here until wait() returns.
-    SessionBusOpener bus(line.argc(), line.argv());
-    // The font configuration takes about as long to read as the application object to
-    // build; the first painting needs it.
-    FontConfigReader fonts(bus.opening());
+    // The font configuration, which the first painting needs, is read on the same thread:
+    // a thread of its own would cost memory for little more overlap.
+    SessionBusOpener bus(line.argc(), line.argv(), kDbusLauncherFolder, readFontConfig);
     QApplication app(line.argc(), line.argv());
-    fonts.wait(); // before the bus gives anything back to the environment
     bus.wait();
     return runForms();
 }
