@@ -1,6 +1,7 @@
 // The early session bus connection: when libdbus is left to look for a bus, and that an
 // attempt which can only fail forks nothing. Each case runs in a process of its own, as
 // Qt keeps the first session bus connection for the life of the process.
+#include "platform/fonts.h"
 #include "platform/sessionbus.h"
 #include "tests/support/workdir.h"
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -173,20 +175,29 @@ void countForks() {
     (void)registered;
 }
 
-// Opens the bus as start-up does, counting the process's forks from here on.
-void openAsStartUpDoes(const NoBus& noBus) {
+// Opens the bus as start-up does, reading the font configuration after it, and counts
+// the process's forks from here on. Gives the thread the fonts were read on, if they were.
+std::optional<std::thread::id> openAsStartUpDoes(const NoBus& noBus) {
     countForks();
     const char* argv[] = {"quillon", nullptr};
-    SessionBusOpener opener(1, argv, noBus.launcherFolder().c_str());
+    std::optional<std::thread::id> fontsReadOn;
+    SessionBusOpener opener(1, argv, noBus.launcherFolder().c_str(), [&fontsReadOn] {
+        readFontConfig();
+        fontsReadOn = std::this_thread::get_id();
+    });
     opener.wait();
+    return fontsReadOn;
 }
 
 TEST(SessionBusOpener, ForksNothingWhenNoBusCanAnswer) {
     NoBus noBus;
     if (!firstOpenerOfProcess())
         GTEST_SKIP() << "the session bus was already asked for in this process";
-    openAsStartUpDoes(noBus);
+    const std::optional<std::thread::id> fontsReadOn = openAsStartUpDoes(noBus);
     EXPECT_EQ(forks.load(), 0);
+    // The fonts were read on the opener's thread, and before wait() returned.
+    ASSERT_TRUE(fontsReadOn.has_value());
+    EXPECT_NE(*fontsReadOn, std::this_thread::get_id());
     // Asked again, as Qt's bridge does, it forks nothing either.
     EXPECT_FALSE(QDBusConnection::sessionBus().isConnected());
     EXPECT_EQ(forks.load(), 0);
