@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # What desktops and software centres read from an installed tree: the AppStream
 # metainfo with the desktop entry it names, and the manual page as `man` shows it.
-# Usage: check_desktop.sh BUILD_DIR DESKTOP_ID SOURCE_DIR
+# Usage: check_desktop.sh BUILD_DIR DESKTOP_ID SOURCE_DIR [HOMEPAGE]
 set -euo pipefail
 build=$1
 id=$2
 source=$3
+homepage=${4:-}
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -30,12 +31,20 @@ cat "$tmp/validate.log"
 grep -qE '^ *[IP]: ' "$tmp/validate.log" && fail "appstreamcli has notes: $(cat "$tmp/validate.log")"
 grep -qx "  <launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "the metainfo does not launch $id.desktop"
-# The screenshots are the README's, published under the project's web address.
-grep -o '<image>[^<]*</image>' "$metainfo" | sed 's|.*/\([^/<]*\)</image>|\1|' >"$tmp/shots"
-[[ -s $tmp/shots ]] || fail "the metainfo shows no screenshots"
-while read -r shot; do
-    [[ -f $source/docs/$shot ]] || fail "the screenshot $shot is not in docs/"
-done <"$tmp/shots"
+# The screenshots are the README's, published under the project's web address; a
+# build given none names no web page at all.
+grep -o '<image>[^<]*</image>' "$metainfo" | sed 's|.*/\([^/<]*\)</image>|\1|' >"$tmp/shots" || true
+if [[ -z $homepage ]]; then
+    [[ ! -s $tmp/shots ]] || fail "the metainfo shows screenshots without a web address"
+    ! grep -q '<url' "$metainfo" || fail "the metainfo names a web page without a web address"
+else
+    [[ -s $tmp/shots ]] || fail "the metainfo shows no screenshots"
+    grep -qx "  <url type=\"homepage\">$homepage</url>" "$metainfo" ||
+        fail "the metainfo does not name $homepage"
+    while read -r shot; do
+        [[ -f $source/docs/$shot ]] || fail "the screenshot $shot is not in docs/"
+    done <"$tmp/shots"
+fi
 
 step "manual page"
 page=$prefix/share/man/man1/quillon.1.gz
