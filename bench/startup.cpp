@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -82,11 +83,18 @@ int remainingMs(Clock::time_point deadline) {
     return static_cast<int>(std::max<long long>(0, left.count()));
 }
 
-// Starts Xvfb on a display number of its own choosing and returns that number.
-int startServer() {
+// Starts a server that writes one line to the descriptor named in its arguments once it
+// is ready, and returns that line. `arguments` makes the command line from that
+// descriptor's number.
+std::string startAndReadLine(const std::function<std::vector<std::string>(int fd)>& arguments) {
     int fds[2];
     if (pipe(fds) != 0)
         throw std::runtime_error("pipe failed");
+    const std::vector<std::string> words = arguments(fds[1]);
+    std::vector<char*> argv;
+    for (const std::string& word : words)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
@@ -95,67 +103,47 @@ int startServer() {
         const int devNull = open("/dev/null", O_WRONLY);
         dup2(devNull, STDOUT_FILENO);
         dup2(devNull, STDERR_FILENO);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     children.push_back(pid);
     close(fds[1]);
-    std::string number;
+    std::string line;
     const auto deadline = Clock::now() + kLaunchTimeout;
-    while (number.empty() || number.back() != '\n') {
+    while (line.empty() || line.back() != '\n') {
         pollfd p{fds[0], POLLIN, 0};
         if (poll(&p, 1, remainingMs(deadline)) <= 0)
             break;
         char c;
         if (read(fds[0], &c, 1) != 1)
             break;
-        number += c;
+        line += c;
     }
     close(fds[0]);
-    if (number.empty() || number.back() != '\n')
-        throw std::runtime_error("Xvfb did not start");
-    return std::stoi(number);
+    if (line.empty() || line.back() != '\n')
+        throw std::runtime_error(words[0] + " did not start");
+    line.pop_back();
+    return line;
+}
+
+// Starts Xvfb on a display number of its own choosing and returns that number.
+int startServer() {
+    return std::stoi(startAndReadLine([](int fd) {
+        return std::vector<std::string>{"Xvfb", "-displayfd",  std::to_string(fd), "-screen",
+                                        "0",    "1024x768x24", "-nolisten",        "tcp"};
+    }));
 }
 
 // Starts a private session bus and returns its address.
 std::string startBus(const fs::path& folder) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        throw std::runtime_error("pipe failed");
-    const pid_t pid = fork();
-    if (pid < 0)
-        throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        close(fds[0]);
-        const int devNull = open("/dev/null", O_WRONLY);
-        dup2(devNull, STDOUT_FILENO);
-        dup2(devNull, STDERR_FILENO);
-        const std::string address = "--address=unix:dir=" + folder.string();
-        const std::string print = "--print-address=" + std::to_string(fds[1]);
-        execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile",
-               address.c_str(), print.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    children.push_back(pid);
-    close(fds[1]);
-    std::string address;
-    const auto deadline = Clock::now() + kLaunchTimeout;
-    while (address.empty() || address.back() != '\n') {
-        pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, remainingMs(deadline)) <= 0)
-            break;
-        char c;
-        if (read(fds[0], &c, 1) != 1)
-            break;
-        address += c;
-    }
-    close(fds[0]);
-    if (address.empty() || address.back() != '\n')
-        throw std::runtime_error("dbus-daemon did not start");
-    address.pop_back();
-    return address;
+    return startAndReadLine([&folder](int fd) {
+        return std::vector<std::string>{"dbus-daemon",
+                                        "--session",
+                                        "--nofork",
+                                        "--nopidfile",
+                                        "--address=unix:dir=" + folder.string(),
+                                        "--print-address=" + std::to_string(fd)};
+    });
 }
 
 struct Launch {
