@@ -10,6 +10,8 @@
 #include <QPair>
 #include <QScreen>
 
+#include <system_error>
+
 #ifdef QUILLON_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
 #endif
@@ -105,6 +107,28 @@ QFont pixelFont(const QString& family, int px) {
     if (found == standIns.constEnd())
         found = standIns.insert(key, outlineStandIn(font));
     return *found;
+}
+
+void prepareFonts() {
+    static const bool prepared = [] {
+        loadClassicFaces();
+        QFontDatabase::families();
+        return true;
+    }();
+    (void)prepared;
+}
+
+FontPreparation::FontPreparation() {
+    try {
+        thread_ = std::thread(prepareFonts);
+    } catch (const std::system_error&) {
+        // The first window prepares the fonts itself.
+    }
+}
+
+FontPreparation::~FontPreparation() {
+    if (thread_.joinable())
+        thread_.join();
 }
 
 void readFontConfig() {

@@ -322,6 +322,13 @@ void giveKeyboardTo(QWidget* window) {
         window->windowHandle()->requestActivate();
 }
 
+void sendWindowRequests() {
+#ifdef QUILLON_X11_MOVE
+    if (xcb_connection_t* c = x11::connection())
+        xcb_flush(c);
+#endif
+}
+
 void centreOnScreen(QWidget* window) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)

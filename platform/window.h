@@ -27,6 +27,11 @@ void startWindowMove(QWidget* window, QPoint pressedAt, std::function<void()> en
 // and the keys would go nowhere.
 void giveKeyboardTo(QWidget* window);
 
+// Sends the requests the toolkit has queued for the window system now rather than when
+// the event loop next runs: a map goes out at once, and the window manager places and
+// maps the window while the program still gets its first picture ready.
+void sendWindowRequests();
+
 // Left = (screen width - window width) / 2, likewise the top, each at least 0.
 void centreOnScreen(QWidget* window);
 

@@ -138,11 +138,14 @@ void TfrmMain::setVisible(bool visible) {
         shownOnce_ = true;
         guarded(this, [this] { FormShow(this); });
         placeAtStart();
-        // Faces and title before the window shows, so that its first picture is its
-        // final one: registered later, the faces repaint the window in them.
-        loadClassicFaces();
-        fitTitle();
         QWidget::setVisible(true);
+        // The map goes out first, so that the window manager handles it while the faces
+        // and the title are got ready. Nothing paints before the event loop takes the
+        // expose, so the first picture is still the final one: faces registered after
+        // a paint would repaint the window in them.
+        sendWindowRequests();
+        prepareFonts();
+        fitTitle();
         pnlDisplay->setFocus(Qt::OtherFocusReason);
         giveKeyboardTo(this);
         return;

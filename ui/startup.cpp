@@ -14,6 +14,9 @@
 #include "ui/tapewindow.h"
 
 #include <QApplication>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <exception>
 #include <memory>
 #include <string>
@@ -115,6 +118,11 @@ bool stayOnTopSaved() {
 } // namespace
 
 int runApplication(int argc, char** argv) {
+#ifdef __GLIBC__
+    // The helper threads allocate little and briefly: one heap for all threads keeps what
+    // they free for the rest of the program, where a heap of their own would keep it idle.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     // Chosen before the application object, which loads the platform plugin, and before
     // the bus thread, as it reads the environment.
     CommandLine line(argc, argv,
@@ -126,6 +134,9 @@ int runApplication(int argc, char** argv) {
     SessionBusOpener bus(line.argc(), line.argv(), kDbusLauncherFolder, readFontConfig);
     QApplication app(line.argc(), line.argv());
     bus.wait();
+    // The font list fills while the windows are built; the main window waits for it, if
+    // need be, before it first measures text.
+    FontPreparation fonts;
     return runForms();
 }
 
