@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QPair>
 #include <QScreen>
+#include <QSet>
+#include <QWidget>
 
 #include <system_error>
 
@@ -116,6 +118,21 @@ void prepareFonts() {
         return true;
     }();
     (void)prepared;
+}
+
+void loadFontsOf(const QWidget* window) {
+    QSet<QString> loaded;
+    const auto load = [&loaded](const QFont& font) {
+        if (!loaded.contains(font.key())) {
+            loaded.insert(font.key());
+            // Loads the engine for Latin text, the one captions are drawn with.
+            (void)QFontMetrics(font).horizontalAdvance(QLatin1Char('0'));
+        }
+    };
+    load(window->font());
+    for (const QWidget* control : window->findChildren<QWidget*>())
+        if (control->isVisibleTo(window))
+            load(control->font());
 }
 
 FontPreparation::FontPreparation() {

@@ -5,6 +5,8 @@
 
 #include <thread>
 
+class QWidget;
+
 namespace quillon {
 
 // The classic bitmap faces are absent outside Windows; where a free build of them is
@@ -21,6 +23,10 @@ QFont pixelFont(const QString& family, int px);
 // whichever thread asks first; a later call waits until that one is done. The faces come
 // first, as registering one empties the list again.
 void prepareFonts();
+
+// Loads the face of every control of the window, as its first paint would: called while
+// the window manager maps the window, that paint finds them ready. Each font once.
+void loadFontsOf(const QWidget* window);
 
 // Runs prepareFonts on a thread of its own from construction, so that the font list is
 // filled while the windows are built; needs the application object. The first window

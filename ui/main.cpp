@@ -146,6 +146,9 @@ void TfrmMain::setVisible(bool visible) {
         sendWindowRequests();
         prepareFonts();
         fitTitle();
+        // The window manager is mapping the window meanwhile; the first paint then finds
+        // every face it draws in ready.
+        loadFontsOf(this);
         pnlDisplay->setFocus(Qt::OtherFocusReason);
         giveKeyboardTo(this);
         return;
