@@ -38,7 +38,8 @@ constexpr auto kStable = std::chrono::milliseconds(300);
 constexpr auto kPoll = std::chrono::milliseconds(2);
 constexpr auto kSettleTimeout = std::chrono::seconds(5);
 // A multiple of the programs' count (two, three or four), so each starts as many rounds.
-constexpr int kDefaultRounds = 24;
+// 48 rather than 24: the ratios of single runs spread by about 0.05 either way at 24.
+constexpr int kDefaultRounds = 48;
 
 // Every process started here, so that any way out takes them down too.
 std::vector<pid_t> children;
