@@ -23,6 +23,8 @@ end_started_on_exit() {
 
 fail() {
     echo "FAIL: $*" >&2
+    # What the program last launched wrote, often why it never showed.
+    [[ -n ${dir:-} && -f $dir.log ]] && { echo "--- program log:"; cat "$dir.log"; } >&2
     exit 1
 }
 
