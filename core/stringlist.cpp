@@ -22,6 +22,21 @@ bool sameName(std::string_view a, std::string_view b) {
     return true;
 }
 
+// A UTF-8 byte-order mark before the first line, as Windows editors write one: it
+// belongs to no name, and a line stored in the first line's place keeps it.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view markOf(std::string_view line, size_t index) {
+    return index == 0 && line.substr(0, kByteOrderMark.size()) == kByteOrderMark
+               ? kByteOrderMark
+               : std::string_view();
+}
+
+// The line's name=value text: the line without its byte-order mark.
+std::string_view pairOf(std::string_view line, size_t index) {
+    return line.substr(markOf(line, index).size());
+}
+
 } // namespace
 
 std::vector<std::string> splitLines(std::string_view bytes) {
@@ -98,9 +113,9 @@ void StringList::clearLines() {
 }
 
 std::string StringList::nameAt(int32_t index) const {
-    const std::string& line = lineAt(index);
+    const std::string_view line = pairOf(lineAt(index), static_cast<size_t>(index));
     const size_t equals = line.find('=');
-    return equals == std::string::npos ? std::string() : line.substr(0, equals);
+    return equals == std::string_view::npos ? std::string() : std::string(line.substr(0, equals));
 }
 
 std::string StringList::valueAt(int32_t index) const {
@@ -111,7 +126,7 @@ std::string StringList::valueAt(int32_t index) const {
 
 int32_t StringList::findName(const std::string& name) const {
     for (size_t i = 0; i < lines_.size(); ++i) {
-        const std::string_view line = lines_[i];
+        const std::string_view line = pairOf(lines_[i], i);
         const size_t equals = line.find('=');
         if (equals != std::string_view::npos && sameName(line.substr(0, equals), name))
             return static_cast<int32_t>(i);
@@ -130,13 +145,20 @@ std::string StringList::valueOf(const std::string& name) const {
 void StringList::storeValue(const std::string& name, const std::string& value) {
     int32_t index = findName(name);
     if (value.empty()) {
-        if (index >= 0)
-            removeLine(index);
+        if (index < 0)
+            return;
+        const std::string mark(
+            markOf(lines_[static_cast<size_t>(index)], static_cast<size_t>(index)));
+        removeLine(index);
+        // The mark stays at the start of the file, before the line that is first now.
+        if (!mark.empty() && !lines_.empty())
+            lines_.front().insert(0, mark);
         return;
     }
     if (index < 0)
         index = appendLine({});
-    setLineAt(index, name + "=" + value);
+    const size_t at = static_cast<size_t>(index);
+    lines_[at] = std::string(markOf(lines_[at], at)) + name + "=" + value;
 }
 
 } // namespace quillon

@@ -8,7 +8,9 @@
 namespace quillon {
 
 // The lines of a text file with name=value access; every data file is read through
-// it. Lines are 8-bit bytes taken as they are, and stay in load or insertion order.
+// it. Lines are 8-bit bytes taken as they are, and stay in load or insertion order. A
+// UTF-8 byte-order mark at the start of the first line stays in that line's text but is
+// no part of its name, and storing a value in the first line's place keeps it there.
 class StringList {
 public:
     // Replaces all lines by those of the file; on failure the lines stay as they were.

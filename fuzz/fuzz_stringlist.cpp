@@ -13,15 +13,25 @@ char fold(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+const std::string kMark = "\xEF\xBB\xBF";
+
+// The bytes of a byte-order mark that start line `index`: only the first line has one.
+size_t markLength(const std::vector<std::string>& lines, size_t index) {
+    return index == 0 && !lines.empty() && lines[0].compare(0, kMark.size(), kMark) == 0
+               ? kMark.size()
+               : 0;
+}
+
 // The lookup rule written out plainly, to hold findName against.
 int32_t expectedIndex(const std::vector<std::string>& lines, const std::string& name) {
     for (size_t i = 0; i < lines.size(); ++i) {
-        const size_t equals = lines[i].find('=');
-        if (equals == std::string::npos || equals != name.size())
+        const size_t mark = markLength(lines, i);
+        const size_t equals = lines[i].find('=', mark);
+        if (equals == std::string::npos || equals - mark != name.size())
             continue;
         bool same = true;
-        for (size_t k = 0; k < equals && same; ++k)
-            same = fold(lines[i][k]) == fold(name[k]);
+        for (size_t k = 0; k < name.size() && same; ++k)
+            same = fold(lines[i][mark + k]) == fold(name[k]);
         if (same)
             return static_cast<int32_t>(i);
     }
@@ -76,14 +86,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     stored.storeValue(name, value);
     std::vector<std::string> expected = lines;
     if (value.empty()) {
-        if (found >= 0)
+        if (found >= 0) {
+            const size_t mark = markLength(lines, static_cast<size_t>(found));
             expected.erase(expected.begin() + found);
+            if (mark && !expected.empty())
+                expected[0].insert(0, kMark);
+        }
         QUILLON_CHECK(stored.lines() == expected);
         QUILLON_CHECK(stored.findName(name) == expectedIndex(expected, name));
         return 0;
     }
     if (found >= 0)
-        expected[static_cast<size_t>(found)] = name + "=" + value;
+        expected[static_cast<size_t>(found)] =
+            lines[static_cast<size_t>(found)].substr(
+                0, markLength(lines, static_cast<size_t>(found))) +
+            name + "=" + value;
     else
         expected.push_back(name + "=" + value);
     QUILLON_CHECK(stored.lines() == expected);

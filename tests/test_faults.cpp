@@ -2,12 +2,14 @@
 // line of a megabyte, a million lines, and an options file that is a folder. Nothing
 // may crash or hang, every failure is reported as its message, and nothing is lost.
 #include "tests/support/forms.h"
+#include "tests/support/keys.h"
 #include "tests/support/modal.h"
 #include "tests/support/workdir.h"
 #include "ui/main.h"
 #include "ui/setup.h"
 #include "ui/startup.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
@@ -97,6 +99,28 @@ TEST_F(Faults, GarbageOptionValueIsQuotedInThePlainTextBox) {
     EXPECT_EQ(boxes.boxes()[0].format, Qt::PlainText);
     EXPECT_TRUE(boxes.boxes()[0].text.startsWith("'<img src=x>"));
     EXPECT_EQ(display(), "0") << "a failed pick leaves the display alone";
+}
+
+// The supplied options as a Windows editor saves them, with a UTF-8 byte-order mark:
+// the first option is still read, and OK writes it back in its place behind the mark.
+TEST_F(Faults, ByteOrderMarkBeforeTheOptionsKeepsTheFirstOption) {
+    std::string supplied;
+    {
+        WorkDir data{"options.txt"};
+        supplied = data.read("options.txt");
+    }
+    ASSERT_EQ(supplied.substr(0, 18), "DefaultQuality=1\r\n");
+    const std::string marked = "\xEF\xBB\xBF" + supplied;
+    Forms::start(marked.c_str(), Show::Active);
+    EXPECT_EQ(frmMain->qualityGroup->checkedButton()->objectName(), "btnMQ");
+    // Difficult items first: the first pick is the hardest armour, 28 ingots at 14.
+    pick(1);
+    EXPECT_EQ(display(), "392");
+    const bool stillOpen = whileOptionsOpen([] { ASSERT_TRUE(test::pressKey(Qt::Key_Return)); });
+    EXPECT_FALSE(stillOpen);
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(dir.read("options.txt"), marked);
+    EXPECT_EQ(frmMain->qualityGroup->checkedButton()->objectName(), "btnMQ");
 }
 
 TEST_F(Faults, MegabyteLineAndMillionLinesLoadWhole) {

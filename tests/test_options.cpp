@@ -98,6 +98,10 @@ TEST(Options, FindOptionReadsTheFirstMatchingLine) {
         {"first of two", "ARHQ=5\r\nARHQ=9\r\n", "ARHQ", 5},
         {"among other lines and terminators", "; ingots\nARHQ=18\rSHMQ=8\n\rWPLQ=6", "SHMQ", 8},
         {"a NUL byte dropped alone", std::string("ARMQ=1\r\n\0ARHQ=5\r\n", 17), "ARHQ", 5},
+        {"first line after a byte-order mark",
+         "\xEF\xBB\xBF"
+         "DefaultQuality=2\r\n",
+         "DefaultQuality", 2},
     };
     WorkDir dir;
     for (const Case& c : cases) {
@@ -135,6 +139,18 @@ TEST(Options, SaveOptionRewritesTheFirstMatchOrAppends) {
          "; comment\r\nHints=0\r\n\r\nplate\r\nKeys=0\r\n"},
         {"negative", "ARHQ=1\r\n", "ARHQ", -5, "ARHQ=-5\r\n"},
         {"lowest", "", "WPLQ", std::numeric_limits<int32_t>::min(), "WPLQ=-2147483648\r\n"},
+        {"byte-order mark kept before the first line it replaces",
+         "\xEF\xBB\xBF"
+         "DefaultQuality=1\r\nHints=0\r\n",
+         "DefaultQuality", 2,
+         "\xEF\xBB\xBF"
+         "DefaultQuality=2\r\nHints=0\r\n"},
+        {"byte-order mark kept when a line is appended",
+         "\xEF\xBB\xBF"
+         "Hints=0",
+         "Keys", 1,
+         "\xEF\xBB\xBF"
+         "Hints=0\r\nKeys=1\r\n"},
     };
     WorkDir dir;
     for (const Case& c : cases) {

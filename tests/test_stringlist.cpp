@@ -103,6 +103,40 @@ TEST(StringListNames, LookupMatchesWholeNamesIgnoringAsciiCase) {
         {"@ is not a letter", {"`=1"}, "@", -1, ""},
         {"[ is not a letter", {"{=1"}, "[", -1, ""},
         {"empty list", {}, "ARHQ", -1, ""},
+        // A byte-order mark before the first line belongs to no name.
+        {"mark before the first name",
+         {"\xEF\xBB\xBF"
+          "DefaultQuality=1"},
+         "defaultquality",
+         0,
+         "1"},
+        {"mark before an empty name", {"\xEF\xBB\xBF=9"}, "", 0, "9"},
+        {"mark alone on a line without =", {"\xEF\xBB\xBF", "=9"}, "", 1, "9"},
+        {"mark before a later line is text",
+         {"a=1", "\xEF\xBB\xBF"
+                 "b=2"},
+         "b",
+         -1,
+         ""},
+        {"later line found with its mark",
+         {"a=1", "\xEF\xBB\xBF"
+                 "b=2"},
+         "\xEF\xBB\xBF"
+         "b",
+         1,
+         "2"},
+        {"a second mark is text",
+         {"\xEF\xBB\xBF\xEF\xBB\xBF"
+          "b=2"},
+         "b",
+         -1,
+         ""},
+        {"half a mark is text",
+         {"\xEF\xBB"
+          "b=2"},
+         "b",
+         -1,
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,9 +147,20 @@ TEST(StringListNames, LookupMatchesWholeNamesIgnoringAsciiCase) {
 }
 
 TEST(StringListNames, NameAtAndValueAtSplitAtTheFirstEquals) {
-    const StringList list = listOf({"a=b=c", "plate", "=9", " ARHQ = 18", "", "Helm="});
-    const std::pair<const char*, const char*> split[] = {{"a", "b=c"},      {"", ""}, {"", "9"},
-                                                         {" ARHQ ", " 18"}, {"", ""}, {"Helm", ""}};
+    const StringList list = listOf({"\xEF\xBB\xBF"
+                                    "a=b=c",
+                                    "plate", "=9", " ARHQ = 18", "", "Helm=",
+                                    "\xEF\xBB\xBF"
+                                    "x=1"});
+    const std::pair<const char*, const char*> split[] = {{"a", "b=c"},
+                                                         {"", ""},
+                                                         {"", "9"},
+                                                         {" ARHQ ", " 18"},
+                                                         {"", ""},
+                                                         {"Helm", ""},
+                                                         {"\xEF\xBB\xBF"
+                                                          "x",
+                                                          "1"}};
     for (int32_t i = 0; i < list.lineCount(); ++i) {
         SCOPED_TRACE(list.lineAt(i));
         EXPECT_EQ(list.nameAt(i), split[i].first);
@@ -148,6 +193,40 @@ TEST(StringListNames, StoreValueChangesOnlyTheFirstMatch) {
          "",
          {"x", "y", "KEYS=5"}},
         {"empty value for an absent name", {"x", "Hints=1"}, "Keys", "", {"x", "Hints=1"}},
+        // A byte-order mark stays where it was, before the first line.
+        {"first line replaced behind its mark",
+         {"\xEF\xBB\xBF"
+          "defaultquality=0",
+          "Hints=1"},
+         "DefaultQuality",
+         "1",
+         {"\xEF\xBB\xBF"
+          "DefaultQuality=1",
+          "Hints=1"}},
+        {"appended after a marked first line",
+         {"\xEF\xBB\xBF"
+          "Hints=1"},
+         "Keys",
+         "1",
+         {"\xEF\xBB\xBF"
+          "Hints=1",
+          "Keys=1"}},
+        {"first line removed, the mark moves to the next",
+         {"\xEF\xBB\xBF"
+          "Keys=1",
+          "Hints=1"},
+         "Keys",
+         "",
+         {"\xEF\xBB\xBF"
+          "Hints=1"}},
+        {"a later line removed, the mark stays",
+         {"\xEF\xBB\xBF"
+          "Hints=1",
+          "Keys=1"},
+         "Keys",
+         "",
+         {"\xEF\xBB\xBF"
+          "Hints=1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
