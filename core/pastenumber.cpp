@@ -104,7 +104,8 @@ std::optional<std::vector<Calculator::Key>> keysOf(std::string_view whole,
 }
 } // namespace
 
-std::optional<std::vector<Calculator::Key>> pastedKeys(std::string_view text, char separator) {
+std::optional<std::vector<Calculator::Key>> pastedKeys(std::string_view text, char separator,
+                                                       char group) {
     const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     while (!text.empty() && space(text.front()))
         text.remove_prefix(1);
@@ -121,6 +122,11 @@ std::optional<std::vector<Calculator::Key>> pastedKeys(std::string_view text, ch
         return (grouping == '.' || grouping == ',') && grouping != decimal;
     };
 
+    // The user's own thousands separator between groups of three digits groups them,
+    // also where it could be read as a decimal mark.
+    const bool ownGroup = (group == '.' || group == ',') && group != separator;
+    if (ownGroup && kinds.find(group) != std::string::npos && wholePart(kinds, group))
+        return keysOf(kinds, std::nullopt);
     // With a decimal mark: the last "." or "," when it may be one and occurs once.
     const std::size_t last = kinds.find_last_of(".,");
     if (last != std::string::npos && isMark(kinds[last]) && kinds.find(kinds[last]) == last) {

@@ -104,7 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
         expected.push_back(name + "=" + value);
     QUILLON_CHECK(stored.lines() == expected);
-    QUILLON_CHECK(stored.findName(name) == (found >= 0 ? found : list.lineCount()));
-    QUILLON_CHECK(stored.valueOf(name) == value);
+    QUILLON_CHECK(stored.findName(name) == expectedIndex(expected, name));
+    // A name that starts with the mark, stored as the first line, is read as marked.
+    if (name.compare(0, kMark.size(), kMark) != 0) {
+        QUILLON_CHECK(stored.findName(name) == (found >= 0 ? found : list.lineCount()));
+        QUILLON_CHECK(stored.valueOf(name) == value);
+    }
     return 0;
 }

@@ -11,4 +11,9 @@ char systemDecimalSeparator() {
     return single ? point[0].toLatin1() : '.';
 }
 
+char systemGroupSeparator() {
+    const QString group = QLocale::system().groupSeparator();
+    return group == QLatin1String(".") || group == QLatin1String(",") ? group[0].toLatin1() : 0;
+}
+
 } // namespace quillon

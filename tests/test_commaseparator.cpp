@@ -1,4 +1,5 @@
-// Run with a German locale (comma as decimal separator); see tests/CMakeLists.txt.
+// Run with a German and a French locale (comma as decimal separator, "." or a space
+// between thousands); see tests/CMakeLists.txt.
 #include "tests/support/keys.h"
 #include "tests/support/modal.h"
 #include "tests/support/workdir.h"
@@ -92,6 +93,45 @@ TEST(CommaSeparator, FractionsEnteredAnyWayCarryTheCommaAndAddUp) {
     EXPECT_EQ(shown(), "1,234568E7");
     click("btnMultiply btn2 btnEquals");
     EXPECT_EQ(shown(), "2,469136E7");
+    EXPECT_TRUE(boxes.boxes().empty());
+    destroyForms();
+}
+
+// A number pasted as the user's locale writes it: under German "1.500" is fifteen
+// hundred, while where "." groups nothing it still marks the decimals.
+TEST(CommaSeparator, PastedThousandsFollowTheUsersOwnGroupSeparator) {
+    ASSERT_EQ(QLocale::system().decimalPoint(), ",");
+    const bool pointGroups = QLocale::system().groupSeparator() == ".";
+    ASSERT_EQ(pointGroups, QLocale::system().language() == QLocale::German);
+    test::WorkDir dir({"armour.txt", "readme.txt"});
+    dir.write("options.txt", "Keys=1\r\n");
+    test::ModalCloser boxes;
+    createForms();
+    frmMain->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
+
+    const struct {
+        const char* pasted;
+        const char* german; // shown where "." is the user's thousands separator
+        const char* other;  // shown elsewhere
+    } rows[] = {
+        {"1.500", "1500", "1,500"},
+        {"2.000", "2000", "2,000"},
+        {"1.500,25", "1500,25", "1500,25"},
+        {"1.5", "1,5", "1,5"},
+        {"12.345.678", "12345678", "12345678"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pasted);
+        click("btnCancel");
+        paste(QString::fromLatin1(row.pasted));
+        EXPECT_EQ(shown(), pointGroups ? row.german : row.other);
+    }
+    // It adds up as typed digits would.
+    click("btnCancel");
+    paste(QStringLiteral("1.500"));
+    type({"+1\r"});
+    EXPECT_EQ(shown(), pointGroups ? "1501" : "3");
     EXPECT_TRUE(boxes.boxes().empty());
     destroyForms();
 }

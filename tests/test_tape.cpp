@@ -161,8 +161,8 @@ TEST(TapeLines, KeepsTheLastThousandLinesAndCopiesThemAsPlainText) {
 // --- Pasted text ---
 
 // The keys as the text they type; "-" when the text is refused.
-std::string typedBy(const std::string& text, char separator) {
-    const auto keys = pastedKeys(text, separator);
+std::string typedBy(const std::string& text, char separator, char group) {
+    const auto keys = pastedKeys(text, separator, group);
     if (!keys)
         return "-";
     std::string out;
@@ -173,55 +173,69 @@ std::string typedBy(const std::string& text, char separator) {
 
 struct PasteRow {
     const char* text;
-    const char* withPoint; // typed when the user's separator is "."
-    const char* withComma; // and when it is ","
+    const char* withPoint; // typed when the user's separator is "." and groups are "," (English)
+    const char* withComma; // when it is "," and groups are spaces (French)
+    const char* german;    // when it is "," and groups are "."
 };
 
 TEST(PastedNumber, PlainNumbersBecomeDigitAndDecimalKeys) {
     const PasteRow rows[] = {
-        {"180", "180", "180"},
-        {"  0042 \r\n", "0042", "0042"},
-        {"12.5", "12.5", "12.5"},
-        {".5", ".5", ".5"},
-        {"5.", "5.", "5."},
+        {"180", "180", "180", "180"},
+        {"  0042 \r\n", "0042", "0042", "0042"},
+        {"12.5", "12.5", "12.5", "12.5"},
+        {".5", ".5", ".5", ".5"},
+        {"5.", "5.", "5.", "5."},
         // One "," or "." that could group or mark decimals marks them where allowed.
-        {"1,234", "1234", "1.234"},
-        {"1.234", "1.234", "1.234"},
-        {"1,234,567", "1234567", "-"},
-        {"1.234.567", "-", "1234567"},
-        {"1,234.5", "1234.5", "1234.5"},
-        {"1.234,5", "-", "1234.5"},
-        {"1 234 567", "1234567", "1234567"},
-        {"1'234'567.25", "1234567.25", "1234567.25"},
-        {"1\u00a0234,5", "-", "1234.5"},
-        {"1\u202f234\u2019", "-", "-"},
-        {"1\u2019234", "1234", "1234"},
+        {"1,234", "1234", "1.234", "1.234"},
+        {"1.234", "1.234", "1.234", "1234"},
+        {"1,234,567", "1234567", "-", "-"},
+        {"1.234.567", "-", "1234567", "1234567"},
+        {"1,234.5", "1234.5", "1234.5", "1234.5"},
+        {"1.234,5", "-", "1234.5", "1234.5"},
+        {"1 234 567", "1234567", "1234567", "1234567"},
+        {"1'234'567.25", "1234567.25", "1234567.25", "1234567.25"},
+        {"1\u00a0234,5", "-", "1234.5", "1234.5"},
+        {"1\u202f234\u2019", "-", "-", "-"},
+        {"1\u2019234", "1234", "1234", "1234"},
         {"123456789012345678901234567890", "123456789012345678901234567890",
-         "123456789012345678901234567890"},
+         "123456789012345678901234567890", "123456789012345678901234567890"},
         // Grouping only in threes, one kind, before the mark.
-        {"12,34", "-", "12.34"},
-        {"1234,567", "-", "1234.567"},
-        {"1 234'567", "-", "-"},
-        {"1.234 5", "-", "-"},
-        {",5", "-", ".5"},
-        {"1 2", "-", "-"},
+        {"12,34", "-", "12.34", "12.34"},
+        {"1234,567", "-", "1234.567", "1234.567"},
+        {"1 234'567", "-", "-", "-"},
+        {"1.234 5", "-", "-", "-"},
+        {",5", "-", ".5", ".5"},
+        {"1 2", "-", "-", "-"},
+        // The user's own thousands separator groups in threes, also where it could mark
+        // decimals.
+        {"1.500", "1.500", "1.500", "1500"},
+        {"2.000", "2.000", "2.000", "2000"},
+        {"12.345.678", "-", "12345678", "12345678"},
+        {"1.5", "1.5", "1.5", "1.5"},
+        {"1.50", "1.50", "1.50", "1.50"},
+        {"1.5000", "1.5000", "1.5000", "1.5000"},
+        {"1234.500", "1234.500", "1234.500", "1234.500"},
+        {".500", ".500", ".500", ".500"},
+        {"1.500,25", "-", "1500.25", "1500.25"},
+        {"1.500 ", "1.500", "1.500", "1500"},
         // Anything else.
-        {"", "-", "-"},
-        {"   ", "-", "-"},
-        {".", "-", "-"},
-        {"-5", "-", "-"},
-        {"+5", "-", "-"},
-        {"1E5", "-", "-"},
-        {"1.2.3", "-", "-"},
-        {"12 apples", "-", "-"},
-        {"0x10", "-", "-"},
-        {"1\n2", "-", "-"},
-        {"\u0661\u0662", "-", "-"},
+        {"", "-", "-", "-"},
+        {"   ", "-", "-", "-"},
+        {".", "-", "-", "-"},
+        {"-5", "-", "-", "-"},
+        {"+5", "-", "-", "-"},
+        {"1E5", "-", "-", "-"},
+        {"1.2.3", "-", "-", "-"},
+        {"12 apples", "-", "-", "-"},
+        {"0x10", "-", "-", "-"},
+        {"1\n2", "-", "-", "-"},
+        {"\u0661\u0662", "-", "-", "-"},
     };
     for (const PasteRow& row : rows) {
         SCOPED_TRACE(row.text);
-        EXPECT_EQ(typedBy(row.text, '.'), row.withPoint);
-        EXPECT_EQ(typedBy(row.text, ','), row.withComma);
+        EXPECT_EQ(typedBy(row.text, '.', ','), row.withPoint);
+        EXPECT_EQ(typedBy(row.text, ',', 0), row.withComma);
+        EXPECT_EQ(typedBy(row.text, ',', '.'), row.german);
     }
 }
 

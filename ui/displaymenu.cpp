@@ -8,6 +8,7 @@
 #include "platform/clipboard.h"
 #include "platform/errorbox.h"
 #include "platform/panel.h"
+#include "platform/separator.h"
 #include "platform/speedbutton.h"
 
 #include <QAction>
@@ -79,8 +80,9 @@ void DisplayMenu::openAt(QWidget* control, const QPoint& pos) {
 }
 
 void DisplayMenu::menuPopup(QObject*) {
-    actPaste->setEnabled(
-        pastedKeys(clipboardText().toStdString(), main_->calculator().separator()).has_value());
+    actPaste->setEnabled(pastedKeys(clipboardText().toStdString(), main_->calculator().separator(),
+                                    systemGroupSeparator())
+                             .has_value());
 }
 
 void DisplayMenu::actCopyExecute(QObject*) {
@@ -89,7 +91,8 @@ void DisplayMenu::actCopyExecute(QObject*) {
 
 void DisplayMenu::actPasteExecute(QObject*) {
     // The clipboard may have changed since the menu opened.
-    const auto keys = pastedKeys(clipboardText().toStdString(), main_->calculator().separator());
+    const auto keys = pastedKeys(clipboardText().toStdString(), main_->calculator().separator(),
+                                 systemGroupSeparator());
     if (!keys)
         return;
     for (Calculator::Key key : *keys)
