@@ -2,6 +2,8 @@
 
 #include "platform/bevel.h"
 
+#include "core/spinstep.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -9,6 +11,7 @@
 #include <QPolygon>
 
 #include <algorithm>
+#include <string>
 
 namespace quillon {
 
@@ -16,19 +19,6 @@ namespace {
 
 constexpr int kFirstRepeatMs = 400;
 constexpr int kRepeatMs = 100;
-
-// The text as a whole number in [min, max] written in plain digits, or -1.
-int wholeNumber(const QString& text, int min, int max) {
-    if (text.isEmpty())
-        return -1;
-    long long value = 0;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return -1;
-        value = std::min(value * 10 + (c.unicode() - '0'), 1LL << 40);
-    }
-    return value >= min && value <= max ? int(value) : -1;
-}
 
 } // namespace
 
@@ -57,17 +47,11 @@ void UpDown::setPosition(int position) {
 }
 
 void UpDown::step(Arrow arrow) {
-    if (field_) {
-        const int typed = wholeNumber(field_->text(), std::max(min_, 0), max_);
-        if (typed >= 0)
-            position_ = typed;
-    }
-    const int next = std::clamp(position_ + (arrow == Arrow::Up ? 1 : -1), min_, max_);
-    if (next == position_)
-        return;
-    position_ = next;
-    if (field_)
-        field_->setText(QString::number(position_));
+    const SpinStep step = stepSpin(field_ ? field_->text().toStdString() : std::string(), position_,
+                                   min_, max_, arrow == Arrow::Up);
+    position_ = step.position;
+    if (field_ && step.text)
+        field_->setText(QString::fromStdString(*step.text));
 }
 
 bool UpDown::eventFilter(QObject* watched, QEvent* event) {

@@ -9,12 +9,11 @@
 namespace quillon {
 
 // Classic vertical spin buttons joined to a line edit. An arrow press, or the Up or Down
-// key while the field has the focus, first takes the field's text as the position when it
-// is a whole number within the range written in plain digits (leading zeros allowed, no
-// sign, spaces or separators); any other text leaves the position where the spin buttons
-// last had it. The position then moves by 1, stopping at the ends, and only a position
-// that changed is written into the field. Holding an arrow repeats at a steady rate.
-// Never takes the focus.
+// key while the field has the focus, steps the field's own number when it holds a whole
+// number: by 1 within the range, stopping at the ends, and by 1 toward the range from
+// outside it, never away. A field without one steps from the spin buttons' position.
+// Only a number that changed is written into the field (stepSpin has the rule). Holding
+// an arrow repeats at a steady rate. Never takes the focus.
 class UpDown : public QWidget {
     Q_OBJECT
 public:

@@ -366,6 +366,40 @@ TEST_F(Setup, StoredQualityIsClampedForTheRadioGroup) {
     }
 }
 
+// The arrows step the number the field shows, never the spin buttons' older position:
+// from outside the range they move toward it only.
+TEST_F(Setup, ArrowsStepTheFieldsOwnNumber) {
+    start("DefaultQuality=0\r\nARHQ=150\r\nARMQ=14\r\n");
+    const auto arrow = [&](const char* spin, bool up) {
+        QTest::mouseClick(control(spin), Qt::LeftButton, Qt::NoModifier,
+                          up ? QPoint(7, 4) : QPoint(7, 16));
+    };
+    QStringList seen;
+    const bool stillOpen = whileOptionsOpen([&] {
+        clickPage(0);
+        arrow("UpDown1", true);
+        seen << field("edArmourHQ");
+        arrow("UpDown1", false);
+        seen << field("edArmourHQ");
+        arrow("UpDown1", true);
+        seen << field("edArmourHQ");
+        // Typed, then the Down key in the field.
+        QTest::mouseClick(control("edArmourMQ"), Qt::LeftButton);
+        ASSERT_EQ(focusedControl(), control("edArmourMQ"));
+        ASSERT_TRUE(pressKey(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_TRUE(test::typeKeys("250"));
+        ASSERT_TRUE(pressKey(Qt::Key_Down));
+        seen << field("edArmourMQ");
+        ASSERT_TRUE(pressKey(Qt::Key_Return));
+    });
+    EXPECT_FALSE(stillOpen);
+    EXPECT_EQ(seen, QStringList({"150", "149", "149", "249"}));
+    const std::string saved = dir.read("options.txt");
+    EXPECT_NE(saved.find("ARHQ=149\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("ARMQ=249\r\n"), std::string::npos) << saved;
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
 TEST_F(Setup, RestoreDefaultsChangesOnlyTheControls) {
     start(kStored);
     whileOptionsOpen([&] {

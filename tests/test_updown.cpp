@@ -64,10 +64,12 @@ TEST_F(UpDownTest, ArrowClicks) {
         {18, "1.5", true, "19", 19, "a fraction: own position"},
         {18, "", false, "17", 17, "empty: own position"},
         {18, "-", true, "19", 19, ""},
-        {18, "-5", true, "19", 19, "no sign taken"},
-        {18, " 5", true, "19", 19, "no spaces taken"},
-        {18, "150", true, "19", 19, "above the range: own position"},
-        {100, "150", true, "150", 100, "own position at the top: the field keeps its text"},
+        {18, "-5", true, "-4", 0, "below the range: toward it"},
+        {18, "-5", false, "-5", 0, "never away from the range"},
+        {18, " 5", true, "6", 6, "spaces around a whole number"},
+        {18, "150", true, "150", 100, "above the range: never away from it"},
+        {18, "150", false, "149", 100, "toward the range"},
+        {100, "150", true, "150", 100, "the field keeps its text"},
         {0, "1e5", false, "1e5", 0, ""},
     };
     for (const StepRow& row : rows) {

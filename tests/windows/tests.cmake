@@ -5,5 +5,6 @@ set(QUILLON_WINDOWS_TESTS
     test_calculator
     test_stringlist
     test_numbercheck
+    test_spinstep
     test_linereader
     test_displaytext)
