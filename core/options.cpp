@@ -75,16 +75,37 @@ void Options::set(const Option& option, int32_t value) {
     slot.bad.reset();
 }
 
-void Options::save(const std::string& fileName) const {
+template <class Keep> void Options::saveWhere(const std::string& fileName, Keep&& keep) const {
     StringList file;
     file.loadLines(fileName);
     for (std::size_t i = 0; i < std::size(kOptions); ++i) {
         const Slot& slot = slots_[i];
         // A stored text that is no integer stays as it was.
-        if (slot.held && !slot.bad)
+        if (slot.held && !slot.bad && keep(i, file))
             file.storeValue(kOptions[i].name, intToText(slot.value));
     }
     file.saveLines(fileName);
+}
+
+void Options::save(const std::string& fileName) const {
+    saveWhere(fileName, [](std::size_t, const StringList&) { return true; });
+}
+
+void Options::saveChanged(const std::string& fileName, const Options& shown) const {
+    saveWhere(fileName, [&](std::size_t i, const StringList& file) {
+        const Slot& before = shown.slots_[i];
+        if (!before.held || before.bad || before.value != slots_[i].value)
+            return true;
+        const std::string stored = file.valueOf(kOptions[i].name);
+        if (stored.empty())
+            return true;
+        try {
+            textToInt(stored);
+            return false;
+        } catch (const InvalidInteger&) {
+            return true;
+        }
+    });
 }
 
 } // namespace quillon

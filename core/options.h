@@ -44,6 +44,12 @@ public:
     // saves it once, as one replacement: other lines keep their places, and options
     // missing from the file are appended. The file must exist already.
     void save(const std::string& fileName) const;
+    // The same save for a copy of the options that was shown for editing: of the
+    // options this value holds, it stores those that differ from `shown` (or that
+    // `shown` lacks), and those that the file, loaded inside the save, lacks or holds
+    // empty or as no integer. Every other option keeps what the file holds now, so a
+    // save by another program since the showing stays.
+    void saveChanged(const std::string& fileName, const Options& shown) const;
 
 private:
     struct Slot {
@@ -52,6 +58,8 @@ private:
         std::optional<InvalidInteger> bad; // what reading a stored text that is no integer gave
     };
     static std::size_t indexOf(const Option& option);
+    // Loads the file, stores the options `keep` leaves to this value, and saves it.
+    template <class Keep> void saveWhere(const std::string& fileName, Keep&& keep) const;
 
     std::array<Slot, std::size(kOptions)> slots_{};
 };

@@ -404,6 +404,50 @@ TEST(Options, OneSaveWritesTheOptionsItHoldsAndKeepsEveryOtherLine) {
     EXPECT_FALSE(dir.exists("options.txt"));
 }
 
+// A copy edited after a showing writes only what was changed in it, and what the file
+// lacks, leaving the rest to whoever saved the file since: two programs in one folder
+// no longer undo each other's saves.
+TEST(Options, SaveOfAShownCopyWritesItsChangesAndWhatTheFileLacks) {
+    const struct {
+        const char* name;
+        std::string now;              // the file as the save finds it
+        std::optional<int32_t> shown; // ARHQ as shown; none: the showing could not read it
+        int32_t chosen;
+        std::string after;
+    } rows[] = {
+        {"unchanged keeps another's save", "ARHQ=25\r\nHints=1\r\n", 18, 18,
+         "ARHQ=25\r\nHints=1\r\n"},
+        {"changed is written over it", "ARHQ=25\r\nHints=1\r\n", 18, 20, "ARHQ=20\r\nHints=1\r\n"},
+        {"changed back is unchanged", "ARHQ=25\r\nHints=1\r\n", 25, 25, "ARHQ=25\r\nHints=1\r\n"},
+        {"kept in the file's own form", "arhq=$19\r\nHints=2\r\n", 18, 18,
+         "arhq=$19\r\nHints=2\r\n"},
+        {"lacking in the file", "Hints=1\r\n", 18, 18, "Hints=1\r\nARHQ=18\r\n"},
+        {"empty in the file", "ARHQ=\r\nHints=1\r\n", 18, 18, "ARHQ=18\r\nHints=1\r\n"},
+        {"no number in the file", "ARHQ=1.5\r\nHints=1\r\n", 18, 18, "ARHQ=18\r\nHints=1\r\n"},
+        {"not read at the showing", "ARHQ=25\r\nHints=1\r\n", std::nullopt, 18,
+         "ARHQ=18\r\nHints=1\r\n"},
+    };
+    WorkDir dir;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeHere("options.txt", row.now);
+        Options shown;
+        if (row.shown)
+            shown.set(option::ARHQ, *row.shown);
+        shown.set(option::Hints, 0);
+        Options chosen;
+        chosen.set(option::ARHQ, row.chosen);
+        chosen.set(option::Hints, 0);
+        chosen.saveChanged(local("options.txt"), shown);
+        EXPECT_EQ(readHere("options.txt"), row.after);
+    }
+    // Only what the copy holds is ever written.
+    writeHere("options.txt", "Keys=1.5\r\n");
+    Options none;
+    none.saveChanged(local("options.txt"), Options());
+    EXPECT_EQ(readHere("options.txt"), "Keys=1.5\r\n");
+}
+
 TEST(OptionsSave, ReadOnlyFileIsRefused) {
     WorkDir dir;
     writeHere("options.txt", oldText);

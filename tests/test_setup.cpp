@@ -48,6 +48,9 @@ const char* const kFields[] = {"edArmourHQ",  "edArmourMQ",  "edArmourLQ",
 const char* const kStored = "DefaultQuality=2\r\nHints=1\r\nOntop=0\r\nKeys=0\r\nReverseList=0\r\n"
                             "ARHQ=21\r\nARMQ=-5\r\nARLQ=0\r\nSHHQ=1000\r\nSHMQ=9\r\nSHLQ=4\r\n"
                             "WPHQ=15\r\nWPMQ=11\r\nWPLQ=$10\r\n";
+// The same without its last option, which an OK then appends: the file changes only
+// when OK ran.
+const std::string kLacking = std::string(kStored).substr(0, std::string(kStored).find("WPLQ"));
 
 class Setup : public test::Forms {
 protected:
@@ -204,6 +207,53 @@ TEST_F(Setup, OkAppliesToTheMainWindowAndWritesEveryOptionInOrder) {
     EXPECT_FALSE(frmMain->difficultFirst);
 }
 
+// Two copies of the program in one folder: another copy's save while this dialog is
+// open stays, unless this one changes the same option; what this one changes is
+// written, and every preference still applies to this window.
+TEST_F(Setup, OkWritesOnlyWhatWasChangedOverAnotherCopysSave) {
+    start(kStored);
+    const auto otherCopySaves = [&](const std::string& from, const std::string& to) {
+        std::string text = dir.read("options.txt");
+        text.replace(text.find(from), from.size(), to);
+        dir.write("options.txt", text);
+    };
+    frmMain->pressQuality(1);
+    // Nothing changed here: the other copy's 25 stays.
+    bool stillOpen = whileOptionsOpen([&] {
+        otherCopySaves("ARHQ=21", "ARHQ=25");
+        ASSERT_TRUE(pressKey(Qt::Key_Return));
+    });
+    EXPECT_FALSE(stillOpen);
+    std::string expected = kStored;
+    expected.replace(expected.find("ARHQ=21"), 7, "ARHQ=25");
+    EXPECT_EQ(dir.read("options.txt"), expected);
+    EXPECT_EQ(frmMain->qualityGroup->checkedButton()->objectName(), "btnLQ")
+        << "the preferences still apply to this window";
+    EXPECT_TRUE(hintsShown(frmMain));
+
+    // A change here is written; the other copy's changes to other options stay.
+    stillOpen = whileOptionsOpen([&] {
+        otherCopySaves("SHHQ=1000", "SHHQ=12");
+        otherCopySaves("Keys=0", "Keys=1");
+        clickPage(0);
+        QTest::mouseClick(control("edArmourHQ"), Qt::LeftButton);
+        ASSERT_TRUE(pressKey(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_TRUE(test::typeKeys("30"));
+        clickPage(1);
+        QTest::mouseClick(control("cbHints"), Qt::LeftButton);
+        ASSERT_TRUE(pressKey(Qt::Key_Return));
+    });
+    EXPECT_FALSE(stillOpen);
+    expected.replace(expected.find("ARHQ=25"), 7, "ARHQ=30");
+    expected.replace(expected.find("SHHQ=1000"), 9, "SHHQ=12");
+    expected.replace(expected.find("Keys=0"), 6, "Keys=1");
+    expected.replace(expected.find("Hints=1"), 7, "Hints=0");
+    EXPECT_EQ(dir.read("options.txt"), expected);
+    EXPECT_FALSE(hintsShown(frmMain));
+    EXPECT_FALSE(frmMain->keysEnabled) << "this dialog showed keys off and applies that";
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
 struct BadFieldRow {
     const char* text;
     const char* message;
@@ -254,7 +304,8 @@ TEST_F(Setup, OkRefusesAFieldThatIsNoWholeNumberAndChangesNothing) {
         EXPECT_EQ(frmMain->qualityGroup->checkedButton()->objectName(), "btnMQ");
     }
 
-    // Put right, the same OK applies and writes everything at once.
+    // Put right, the same OK applies everything and writes what was changed at once;
+    // the rest keeps the file's own text.
     dir.write("options.txt", kStored);
     bool stillOpen = whileOptionsOpen([&] {
         control<TNumEdit>("edArmourHQ")->setText("20");
@@ -266,7 +317,7 @@ TEST_F(Setup, OkRefusesAFieldThatIsNoWholeNumberAndChangesNothing) {
     EXPECT_EQ(dir.read("options.txt"),
               "DefaultQuality=2\r\nHints=1\r\nOntop=0\r\nKeys=1\r\nReverseList=0\r\n"
               "ARHQ=20\r\nARMQ=-5\r\nARLQ=3\r\nSHHQ=1000\r\nSHMQ=9\r\nSHLQ=4\r\n"
-              "WPHQ=15\r\nWPMQ=11\r\nWPLQ=16\r\n");
+              "WPHQ=15\r\nWPMQ=11\r\nWPLQ=$10\r\n");
     EXPECT_TRUE(frmMain->keysEnabled);
     EXPECT_EQ(frmMain->qualityGroup->checkedButton()->objectName(), "btnLQ");
 }
@@ -282,15 +333,13 @@ struct BadStoredRow {
 };
 
 // One unreadable value is reported, keeps its own control as it was, and costs nothing
-// else: OK writes back what the file held.
+// else: OK writes the control's value in its place and leaves the rest as the file held.
 TEST_F(Setup, BadStoredValueIsReportedAndEveryOtherKeyStillLoads) {
     const auto replaced = [](const std::string& from, const std::string& to,
                              std::string text = kStored) {
         text.replace(text.find(from), from.size(), to);
         return text;
     };
-    // OK writes numbers in decimal.
-    const std::string rewritten = replaced("WPLQ=$10", "WPLQ=16");
     const BadStoredRow rows[] = {
         {"a value out of range",
          replaced("WPMQ=11", "WPMQ=99999999999"),
@@ -298,14 +347,14 @@ TEST_F(Setup, BadStoredValueIsReportedAndEveryOtherKeyStillLoads) {
          {"21", "-5", "0", "1000", "9", "4", "15", "10", "16"},
          "Low",
          false,
-         replaced("WPMQ=11", "WPMQ=10", rewritten)},
+         replaced("WPMQ=11", "WPMQ=10")},
         {"the first of two is reported",
          "Keys=on\r\n" + replaced("ARHQ=21", "ARHQ=x"),
          "'x' is not a valid integer value.",
          {"18", "-5", "0", "1000", "9", "4", "15", "11", "16"},
          "Low",
          true,
-         "Keys=1\r\n" + replaced("ARHQ=21", "ARHQ=18", rewritten)},
+         "Keys=1\r\n" + replaced("ARHQ=21", "ARHQ=18")},
     };
     for (const BadStoredRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -343,9 +392,10 @@ struct QualityRow {
 
 TEST_F(Setup, StoredQualityIsClampedForTheRadioGroup) {
     const QualityRow rows[] = {
-        {"DefaultQuality=7\r\n", "Low", "DefaultQuality=2", "btnLQ"},
-        {"DefaultQuality=-3\r\n", "", "DefaultQuality=-1", "btnMQ"},
-        {"DefaultQuality=0\r\nHints=2\r\n", "High", "Hints=0", "btnHQ"},
+        // Unchanged in the dialog, the stored text stays; the choice shown is applied.
+        {"DefaultQuality=7\r\n", "Low", "DefaultQuality=7\r\n", "btnLQ"},
+        {"DefaultQuality=-3\r\n", "", "DefaultQuality=-3\r\n", "btnMQ"},
+        {"DefaultQuality=0\r\nHints=2\r\n", "High", "Hints=2\r\n", "btnHQ"},
     };
     start("");
     for (const QualityRow& row : rows) {
@@ -418,7 +468,7 @@ TEST_F(Setup, RestoreDefaultsChangesOnlyTheControls) {
 }
 
 TEST_F(Setup, EnterPressesOkEscapeClosesNothingAndTheCloseBoxCancels) {
-    start(kStored);
+    start(kLacking.c_str());
     bool afterEscape = false;
     bool stillOpen = whileOptionsOpen([&] {
         ASSERT_TRUE(pressKey(Qt::Key_Escape));
@@ -429,7 +479,8 @@ TEST_F(Setup, EnterPressesOkEscapeClosesNothingAndTheCloseBoxCancels) {
     });
     EXPECT_TRUE(afterEscape);
     EXPECT_FALSE(stillOpen);
-    EXPECT_NE(dir.read("options.txt"), kStored) << "Enter pressed OK, which rewrote the file";
+    EXPECT_EQ(dir.read("options.txt"), kLacking + "WPLQ=0\r\n")
+        << "Enter pressed OK, which wrote the option the file lacked";
 
     dir.write("options.txt", kStored);
     stillOpen = whileOptionsOpen([&] {
@@ -653,10 +704,10 @@ TEST_F(Setup, EnterPressesTheFocusedButtonAndOkOnlyFromOtherControls) {
         {"Enter on the radio group", 1, 8, Qt::Key_Return, Written},
         {"Enter in the help text", 2, 3, Qt::Key_Return, Written},
     };
-    start(kStored);
+    start(kLacking.c_str());
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        dir.write("options.txt", kStored);
+        dir.write("options.txt", kLacking);
         QString focused;
         QStringList shown;
         bool checkedOnTop = false;
@@ -676,7 +727,7 @@ TEST_F(Setup, EnterPressesTheFocusedButtonAndOkOnlyFromOtherControls) {
         });
         SCOPED_TRACE("the focus was on " + focused.toStdString());
         EXPECT_EQ(openAfterKey, row.outcome == Defaulted);
-        EXPECT_EQ(dir.read("options.txt") != kStored, row.outcome == Written);
+        EXPECT_EQ(dir.read("options.txt") != kLacking, row.outcome == Written);
         if (row.outcome == Defaulted && row.page == 0) {
             EXPECT_EQ(shown.join(' ').toStdString(), "18 14 10 10 8 5 14 10 6");
         }

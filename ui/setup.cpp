@@ -331,33 +331,39 @@ void TfrmSetup::FormShow(QObject*) {
         throw *firstBad;
 }
 
-void TfrmSetup::btnOkClick(QObject*) {
-    // Every field is read before anything is applied or written: a refused one shows
-    // its message with the focus on it, and nothing changes.
-    Options chosen;
+Options TfrmSetup::controlValues(const std::function<void(TNumEdit*)>& refused) const {
+    Options values;
     for (const IngotField& f : kIngotFields) {
         TNumEdit* field = this->*f.field;
         try {
-            chosen.set(f.option, textToInt(field->text().toStdString()));
+            values.set(f.option, textToInt(field->text().toStdString()));
         } catch (const InvalidInteger&) {
-            PageControl1->setCurrentWidget(Ingots);
-            field->setFocus(Qt::OtherFocusReason);
-            throw;
+            refused(field);
         }
     }
+    values.set(option::DefaultQuality, qualityIndex());
+    for (const Switch& s : kSwitches)
+        values.set(s.option, (this->*s.box)->isChecked() ? 1 : 0);
+    return values;
+}
+
+void TfrmSetup::btnOkClick(QObject*) {
+    // Every field is read before anything is applied or written: a refused one shows
+    // its message with the focus on it, and nothing changes.
+    const Options chosen = controlValues([this](TNumEdit* field) {
+        PageControl1->setCurrentWidget(Ingots);
+        field->setFocus(Qt::OtherFocusReason);
+        throw;
+    });
     const int quality = qualityIndex();
     const bool hints = cbHints->isChecked();
     const bool onTop = cbOnTop->isChecked();
     const bool keys = cbKeyIn->isChecked();
     const bool difficult = cbDifficultFirst->isChecked();
-    chosen.set(option::DefaultQuality, quality);
-    chosen.set(option::Hints, hints);
-    chosen.set(option::Ontop, onTop);
-    chosen.set(option::Keys, keys);
-    chosen.set(option::ReverseList, difficult);
     // The one step that can fail comes first, so a file that cannot be written leaves
-    // the main window as it was too.
-    chosen.save(optionsPath());
+    // the main window as it was too. Only what was changed here, or what the file lacks,
+    // is written: another copy's save since the showing keeps the rest.
+    chosen.saveChanged(optionsPath(), shown_);
     const auto apply = [](const auto& hook, auto value) {
         if (hook)
             hook(value);
@@ -399,6 +405,10 @@ void TfrmSetup::setVisible(bool visible) {
     // Every showing reloads the controls from the file; a failure leaves the rest as
     // they were and the dialog opens all the same.
     guarded(owner_ ? owner_.data() : this, [this] { FormShow(this); });
+    // What OK compares the controls with: what this showing put in them, or what they
+    // kept where it could not read the file. A field that holds no number counts as
+    // changed whatever it holds at OK.
+    shown_ = controlValues([](TNumEdit*) {});
     if (!shownOnce_) {
         shownOnce_ = true;
         centreOnScreen(this);

@@ -119,6 +119,9 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // The options the controls hold; a field that is no whole number is handed to
+    // `refused`, which may throw, and is left out otherwise.
+    Options controlValues(const std::function<void(TNumEdit*)>& refused) const;
     // Builds the controls once, at the first showing.
     void buildControls();
     // The keyboard's cycle: OK, Cancel, the page tabs, then every page's controls, of
@@ -131,6 +134,7 @@ private:
     PreferenceHooks hooks_;
     bool shownOnce_ = false;
     QPoint lastPos_;
+    Options shown_; // the controls as the latest showing left them
 };
 
 extern TfrmSetup* frmSetup;
