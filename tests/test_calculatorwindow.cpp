@@ -228,11 +228,14 @@ TEST_F(CalculatorWindow, KeysReachTheCalculatorFirstWhileTheItemListIsOpen) {
     EXPECT_TRUE(list->isVisible());
     ASSERT_TRUE(typeKeys("+4"));
     EXPECT_EQ(display()->text(), "4");
-    // Enter is equals, then the list's: it chooses the heading, which prices nothing.
+    // Enter is the list's alone: it chooses the heading, which prices nothing, and is no
+    // equals. Closed, the list leaves Enter to the calculator again.
     ASSERT_TRUE(typeKeys("\r"));
-    EXPECT_EQ(display()->text(), "127");
+    EXPECT_EQ(display()->text(), "4");
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(listKeys.presses, 4) << "every key went on to the list";
+    ASSERT_TRUE(typeKeys("\r", frmMain->windowHandle()));
+    EXPECT_EQ(display()->text(), "127");
     EXPECT_TRUE(boxes.boxes().empty());
 }
 

@@ -672,6 +672,48 @@ TEST_F(Items, PriceStandsInTheDisplayLikeATypedNumber) {
     EXPECT_EQ(display()->text(), "1805");
 }
 
+// Keys that choose in the open list or close it act there only: Enter picks without
+// also being equals. Typed digits and operators still reach the calculator.
+TEST_F(Items, EnterAndEscapeInTheOpenListActThereOnly) {
+    start("Keys=1\r\nARMQ=14\r\n"); // Helm=3 prices 42, Gloves=4 56
+    const auto openList = [&] {
+        pressKey(Qt::Key_Tab);
+        ASSERT_EQ(test::focusedControl(), combo());
+        pressKey(Qt::Key_Down, Qt::AltModifier);
+        ASSERT_NE(this->openList(), nullptr);
+    };
+    ASSERT_TRUE(test::typeKeys("100+"));
+    openList();
+    pressKey(Qt::Key_Down);
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(this->openList(), nullptr);
+    EXPECT_EQ(display()->text(), "42") << "the pick alone";
+    // Corrected by the same keys, then equals.
+    openList();
+    pressKey(Qt::Key_Down);
+    pressKey(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(display()->text(), "56");
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(display()->text(), "156") << "100 + 56, as the mouse path gives";
+
+    // Escape closes the list and does nothing else; a digit typed while it is open
+    // reaches the calculator.
+    ASSERT_TRUE(test::typeKeys("7*"));
+    openList();
+    pressKey(Qt::Key_Up);
+    pressKey(Qt::Key_Escape);
+    EXPECT_EQ(this->openList(), nullptr);
+    EXPECT_EQ(display()->text(), "7");
+    openList();
+    ASSERT_TRUE(test::typeKeys("3"));
+    EXPECT_EQ(display()->text(), "3");
+    if (this->openList())
+        pressKey(Qt::Key_Escape);
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(display()->text(), "21");
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
 TEST_F(Items, WheelOnTheClosedListNeverChooses) {
     start("ARMQ=10\r\n");
     clickKeys("12+");

@@ -299,6 +299,13 @@ void TfrmMain::FormKeyPress(QObject*, char key) {
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && cbItems->listShown()) {
+        // The open list chooses or closes on this event, before the key's press, which
+        // then reaches this window with the list gone.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        listKey_ = ListKey{key->key(), key->timestamp()};
+        return false;
+    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
     // A key event goes to the focused control of the window it is given to and travels
@@ -310,6 +317,11 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (receiver != first || !belongsTo(window, this))
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    // A key the open list took to choose or to close (Enter, Escape) acts there only.
+    const std::optional<ListKey> listKey = std::exchange(listKey_, std::nullopt);
+    if (listKey && listKey->key == key->key() && listKey->timestamp == key->timestamp() &&
+        !cbItems->listShown())
+        return false;
     if (key->key() == Qt::Key_F1) {
         optionsKey();
         return true;

@@ -187,6 +187,12 @@ private:
     std::exception_ptr startFailure_;
     // Where the press that may start a drag went down, from its own event.
     QPoint pressedAt_;
+    // The key last seen while the item list was open, before its press.
+    struct ListKey {
+        int key;
+        quint64 timestamp;
+    };
+    std::optional<ListKey> listKey_;
 };
 
 extern TfrmMain* frmMain;
