@@ -645,6 +645,135 @@ click 95 9
 wait_exit 10
 ((status == 0)) || fail "closing ended with status $status"
 
+# --- 6c. keys in the open list, the spin arrows, two copies in one folder -------------
+step "item list: a pick by keys through the open list is no equals"
+prepare openlist options.txt readme.txt shields.txt weapons.txt
+printf 'Armour\r\nhelm=3\r\nmail=7\r\n' >"$dir/armour.txt"
+set_option ReverseList 0
+set_option ARMQ 10
+launch_focused
+for price in 100 30 70 170; do reference "$price"; done
+# open_by_keys: Tab to cbItems, and Alt+Down opens its list.
+open_by_keys() {
+    focus_on "$wid"
+    xdotool key Tab alt+Down
+    poll 10 eval 'item_list >/dev/null' || fail "Alt+Down on cbItems opened no list"
+}
+list_closed() { poll 10 eval '! item_list >/dev/null' || fail "$1 left the open list open"; }
+xdotool type "100+"
+expect_display "$tmp/price-100.rgb" "typing 100+ does not show 100"
+open_by_keys
+xdotool key Down Return
+list_closed "Enter"
+expect_display "$tmp/price-30.rgb" "Down and Enter in the open list after 100+ do not show helm's 30"
+sleep 0.5
+shows "$tmp/price-30.rgb" || fail "Enter in the open list also pressed equals"
+# Corrected by the same keys, the keypad's Enter this time, then equals.
+open_by_keys
+xdotool key Down KP_Enter
+list_closed "the keypad's Enter"
+expect_display "$tmp/price-70.rgb" "correcting the pick to mail does not show 70"
+focus_on "$wid"
+xdotool key Return
+expect_display "$tmp/price-170.rgb" "Enter after the corrected pick does not show 100 + 70"
+# Escape closes the list and leaves the display alone.
+open_by_keys
+xdotool key Escape
+list_closed "Escape"
+sleep 0.5
+shows "$tmp/price-170.rgb" || fail "Escape in the open list changed the display"
+click 95 9
+wait_exit 10
+((status == 0)) || fail "closing ended with status $status"
+
+step "options dialog: the spin arrows at 150"
+prepare arrows options.txt readme.txt shields.txt weapons.txt
+printf 'Armour\r\nhelm=3\r\nmail=7\r\n' >"$dir/armour.txt"
+set_option ReverseList 0
+set_option DefaultQuality 0
+set_option ARHQ 150
+launch_focused
+for price in 450 1043; do reference "$price"; done
+open_options
+grab_dialog "$tmp/page-prev.rgb"
+dlg_click 35 26 # the Ingots tab
+poll 10 page_changed "$tmp/page-prev.rgb" "$tmp/page-ingots.rgb" ||
+    fail "clicking the Ingots tab did not change the page"
+# UpDown1, 15 x 21 beside edArmourHQ: page (11,37) + GroupBox1 (12,16) + (110,40).
+dlg_click 140 97 # its up arrow: 150 is above the range, and up leads away from it
+sleep 0.5
+grab_dialog "$tmp/page-now.rgb"
+same "$tmp/page-now.rgb" "$tmp/page-ingots.rgb" || fail "the up arrow at 150 changed the field"
+focus_on "$dlg"
+xdotool key Return
+wait_options_closed "OK"
+holds "ARHQ=150" || fail "the up arrow at 150 and OK wrote $(grep '^ARHQ' "$dir/options.txt")"
+focus_on "$wid"
+xdotool key Tab Down
+expect_display "$tmp/price-450.rgb" "helm (3) at ARHQ=150 does not show 450"
+open_options # on the Ingots page, where it was left
+grab_dialog "$tmp/page-prev.rgb"
+dlg_click 140 110 # the down arrow: toward the range
+poll 10 page_changed "$tmp/page-prev.rgb" "$tmp/page-now.rgb" || fail "the down arrow at 150 changed nothing"
+focus_on "$dlg"
+xdotool key Return
+wait_options_closed "OK"
+holds "ARHQ=149" || fail "the down arrow at 150 and OK wrote $(grep '^ARHQ' "$dir/options.txt")"
+focus_on "$wid"
+xdotool key Tab Down
+expect_display "$tmp/price-1043.rgb" "mail (7) at ARHQ=149 does not show 1043"
+click 95 9
+wait_exit 10
+((status == 0)) || fail "closing ended with status $status"
+
+step "two copies in one folder keep each other's saves"
+prepare twocopies
+launch
+find_main
+poll 10 frame_extents || fail "the window manager did not manage the first copy's window"
+wid_a=$wid pid_a=$app_pid
+open_options
+dlg_a=$dlg
+# copy_window PID NAME: the mapped window of that name of that process.
+copy_window() { xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -n1; }
+# copy_shows PID NAME: the process shows a window of that name; sets shown.
+copy_shows() { shown=$(copy_window "$1" "$2") && [[ -n $shown ]]; }
+launch
+pid_b=$app_pid
+poll 10 copy_shows "$pid_b" '^Quillon$' || fail "the second copy showed no window"
+wid=$shown
+poll 10 frame_extents || fail "the window manager did not manage the second copy's window"
+focus_on "$wid"
+xdotool key F1
+poll 10 copy_shows "$pid_b" '^Options$' || fail "F1 opened no options in the second copy"
+focus_on "$shown"
+# From OK: Cancel, the page tabs, Left twice to the Ingots page, edArmourHQ selected.
+xdotool key --delay 60 Tab Tab Left Left Tab
+xdotool type --delay 60 25
+xdotool key Return
+poll 10 eval '! copy_shows "$pid_b" "^Options\$"' ||
+    fail "Enter on the second copy's OK left its options open"
+holds "ARHQ=25" || fail "the second copy's OK did not write ARHQ=25"
+before=$(contents)
+# The first copy's options were open all along; OK without a change.
+focus_on "$dlg_a"
+xdotool key Return
+poll 10 eval '! copy_shows "$pid_a" "^Options\$"' ||
+    fail "Enter on the first copy's OK left its options open"
+holds "ARHQ=25" || fail "the first copy's OK undid the second's save: $(grep '^ARHQ' "$dir/options.txt")"
+diff <(echo "$before") <(contents) || fail "the first copy's OK without a change rewrote options.txt"
+# Both windows stand in the same place: each is raised before its close button is
+# clicked.
+focus_on "$wid"
+click 95 9 # the second copy
+wait_exit 10
+((status == 0)) || fail "closing the second copy ended with status $status"
+wid=$wid_a app_pid=$pid_a
+focus_on "$wid"
+click 95 9
+wait_exit 10
+((status == 0)) || fail "closing the first copy ended with status $status"
+
 # --- 7. the item list: the wheel and the open list -----------------------------------
 step "item list: the wheel"
 prepare itemlist options.txt readme.txt
@@ -912,6 +1041,15 @@ for text in "1,5" "1.5"; do
     copied_15 "pasting $text"
     add_one "pasting $text"
 done
+# The German thousands separator between groups of three: "1.500" is fifteen hundred.
+printf '1.500' | xclip -selection clipboard
+right_click_display
+xdotool key Down Down Return
+xdotool key ctrl+c
+poll 10 clip_is 1500 ||
+    fail "pasting '1.500' under German gave '$(timeout 5 xclip -o -selection clipboard)', not 1500"
+xdotool key BackSpace
+expect_display "$tmp/zero.rgb" "Backspace did not bring back 0 after pasting 1.500"
 click 95 9
 wait_exit 10
 ((status == 0)) || fail "closing ended with status $status"
