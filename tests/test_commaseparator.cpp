@@ -1,10 +1,9 @@
 // Run with a German and a French locale (comma as decimal separator, "." or a space
 // between thousands); see tests/CMakeLists.txt.
+#include "tests/support/forms.h"
 #include "tests/support/keys.h"
 #include "tests/support/modal.h"
-#include "tests/support/workdir.h"
 #include "ui/main.h"
-#include "ui/startup.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -45,20 +44,26 @@ void paste(const QString& text) {
     frmMain->findChild<QAction*>(QStringLiteral("actPaste"))->trigger();
 }
 
+class CommaSeparator : public test::Forms {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(QLocale::system().decimalPoint(), ",")
+            << "run this test with LC_ALL=de_DE.UTF-8 or fr_FR.UTF-8";
+    }
+    // The main window as start-up shows it, active, with these options.
+    void start(const char* options) { Forms::start(options, Show::Active); }
+
+    test::ModalCloser boxes;
+};
+
 struct EntryRow {
     const char* name;
     std::function<void()> enter; // enters one and a half
 };
 
 // Every way of entering a fraction writes the user's separator, and the number reads.
-TEST(CommaSeparator, FractionsEnteredAnyWayCarryTheCommaAndAddUp) {
-    ASSERT_EQ(QLocale::system().decimalPoint(), ",") << "run this test with LC_ALL=de_DE.UTF-8";
-    test::WorkDir dir({"armour.txt", "readme.txt"});
-    dir.write("options.txt", "Keys=1\r\n");
-    test::ModalCloser boxes;
-    createForms();
-    frmMain->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
+TEST_F(CommaSeparator, FractionsEnteredAnyWayCarryTheCommaAndAddUp) {
+    start("Keys=1\r\n");
 
     const EntryRow rows[] = {
         {"the decimal key clicked", [] { click("btn1 btnDecimal btn5"); }},
@@ -94,21 +99,14 @@ TEST(CommaSeparator, FractionsEnteredAnyWayCarryTheCommaAndAddUp) {
     click("btnMultiply btn2 btnEquals");
     EXPECT_EQ(shown(), "2,469136E7");
     EXPECT_TRUE(boxes.boxes().empty());
-    destroyForms();
 }
 
 // A number pasted as the user's locale writes it: under German "1.500" is fifteen
 // hundred, while where "." groups nothing it still marks the decimals.
-TEST(CommaSeparator, PastedThousandsFollowTheUsersOwnGroupSeparator) {
-    ASSERT_EQ(QLocale::system().decimalPoint(), ",");
+TEST_F(CommaSeparator, PastedThousandsFollowTheUsersOwnGroupSeparator) {
     const bool pointGroups = QLocale::system().groupSeparator() == ".";
     ASSERT_EQ(pointGroups, QLocale::system().language() == QLocale::German);
-    test::WorkDir dir({"armour.txt", "readme.txt"});
-    dir.write("options.txt", "Keys=1\r\n");
-    test::ModalCloser boxes;
-    createForms();
-    frmMain->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
+    start("Keys=1\r\n");
 
     const struct {
         const char* pasted;
@@ -133,17 +131,10 @@ TEST(CommaSeparator, PastedThousandsFollowTheUsersOwnGroupSeparator) {
     type({"+1\r"});
     EXPECT_EQ(shown(), pointGroups ? "1501" : "3");
     EXPECT_TRUE(boxes.boxes().empty());
-    destroyForms();
 }
 
-TEST(CommaSeparator, CtrlCCopiesTheDisplayWithTheUsersSeparator) {
-    ASSERT_EQ(QLocale::system().decimalPoint(), ",") << "run this test with LC_ALL=de_DE.UTF-8";
-    test::WorkDir dir({"armour.txt", "readme.txt"});
-    dir.write("options.txt", "Keys=0\r\n");
-    test::ModalCloser boxes;
-    createForms();
-    frmMain->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
+TEST_F(CommaSeparator, CtrlCCopiesTheDisplayWithTheUsersSeparator) {
+    start("Keys=0\r\n");
 
     click("btn1 btn2 btn3 btn4 btn5 btn6 btn7 btn8 btnAdd btn1 btnEquals");
     ASSERT_EQ(shown(), "1,234568E7");
@@ -154,7 +145,6 @@ TEST(CommaSeparator, CtrlCCopiesTheDisplayWithTheUsersSeparator) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "1,234568E7");
     EXPECT_EQ(shown(), "1,234568E7");
     EXPECT_TRUE(boxes.boxes().empty());
-    destroyForms();
 }
 
 } // namespace

@@ -608,11 +608,17 @@ click 95 9
 wait_exit 10
 ((status == 0)) || fail "closing ended with status $status"
 
+# prepare_helm_mail NAME: a working folder whose armour list is helm (3) and mail (7),
+# in file order.
+prepare_helm_mail() {
+    prepare "$1" options.txt readme.txt shields.txt weapons.txt
+    printf 'Armour\r\nhelm=3\r\nmail=7\r\n' >"$dir/armour.txt"
+    set_option ReverseList 0
+}
+
 # --- 6b. the options dialog by keyboard alone ---------------------------------------
 step "options dialog: keyboard only"
-prepare keyboard options.txt readme.txt shields.txt weapons.txt
-printf 'Armour\r\nhelm=3\r\nmail=7\r\n' >"$dir/armour.txt"
-set_option ReverseList 0
+prepare_helm_mail keyboard
 set_option DefaultQuality 0
 set_option ARHQ 11
 launch_focused
@@ -647,9 +653,7 @@ wait_exit 10
 
 # --- 6c. keys in the open list, the spin arrows, two copies in one folder -------------
 step "item list: a pick by keys through the open list is no equals"
-prepare openlist options.txt readme.txt shields.txt weapons.txt
-printf 'Armour\r\nhelm=3\r\nmail=7\r\n' >"$dir/armour.txt"
-set_option ReverseList 0
+prepare_helm_mail openlist
 set_option ARMQ 10
 launch_focused
 for price in 100 30 70 170; do reference "$price"; done
@@ -687,9 +691,7 @@ wait_exit 10
 ((status == 0)) || fail "closing ended with status $status"
 
 step "options dialog: the spin arrows at 150"
-prepare arrows options.txt readme.txt shields.txt weapons.txt
-printf 'Armour\r\nhelm=3\r\nmail=7\r\n' >"$dir/armour.txt"
-set_option ReverseList 0
+prepare_helm_mail arrows
 set_option DefaultQuality 0
 set_option ARHQ 150
 launch_focused
