@@ -113,11 +113,19 @@ void TfrmMain::FormCreate(QObject*) {
     if (startFailure_)
         std::rethrow_exception(std::exchange(startFailure_, nullptr));
     const Options options = Options::of(std::exchange(startOptions_, StringList()));
-    pressQuality(options.get(option::DefaultQuality));
-    setHints(isOn(options.get(option::Hints)));
-    setStayOnTop(isOn(options.get(option::Ontop)));
-    keysEnabled = isOn(options.get(option::Keys));
-    difficultFirst = isOn(options.get(option::ReverseList));
+    // A stored text that is no whole number is reported once and counts as 0; the steps
+    // after it still run, so one bad line cannot leave the window without its list,
+    // keys or stay-on-top.
+    const auto read = [&](const Option& option) {
+        int32_t value = 0;
+        guarded(this, [&] { value = options.get(option); });
+        return value;
+    };
+    pressQuality(read(option::DefaultQuality));
+    setHints(isOn(read(option::Hints)));
+    setStayOnTop(isOn(read(option::Ontop)));
+    keysEnabled = isOn(read(option::Keys));
+    difficultFirst = isOn(read(option::ReverseList));
     QPalette pal = lblTitle->palette();
     pal.setColor(QPalette::WindowText, captionTextColor());
     lblTitle->setPalette(pal);
