@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QStringList>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -158,6 +159,50 @@ TEST_F(PriceTape, KeysChooseInTheMenuWithoutReachingTheCalculator) {
     EXPECT_EQ(display()->text(), "3");
     EXPECT_EQ(frmMain->calculator().operation(), opAdd) << "Enter in the menu was taken as equals";
     EXPECT_EQ(tapeLines(), (std::vector<std::string>{"2"}));
+}
+
+// Shift+F10 and the Menu key open the menu at the display, wherever the window's focus
+// is; the calculator sees neither. The open item list keeps both to itself.
+TEST_F(PriceTape, ShiftF10AndTheMenuKeyOpenTheMenuFromAnyControl) {
+    click("2 + 3");
+    const QWidget* shown = control("pnlDisplay");
+    const QPoint at = shown->mapToGlobal(shown->rect().center());
+    const std::function<bool()> keys[] = {[] { return pressKey(Qt::Key_F10, Qt::ShiftModifier); },
+                                          [] { return test::pressMenuKey(); }};
+    for (const char* focus : {"pnlDisplay", "cbItems", "open list"}) {
+        for (int way = 0; way < 2; ++way) {
+            SCOPED_TRACE(std::string(focus) + (way ? ", Menu key" : ", Shift+F10"));
+            // A desktop gives the keys back to the main window when its menu closes.
+            frmMain->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
+            QTest::mouseClick(control("pnlDisplay"), Qt::LeftButton);
+            if (std::string(focus) != "pnlDisplay") {
+                ASSERT_TRUE(pressKey(Qt::Key_Tab));
+                ASSERT_EQ(QApplication::focusWidget(), control("cbItems"));
+            }
+            const bool listOpen = std::string(focus) == "open list";
+            if (listOpen) {
+                ASSERT_TRUE(pressKey(Qt::Key_Down, Qt::AltModifier));
+                ASSERT_TRUE(frmMain->cbItems->listShown());
+            }
+            ASSERT_TRUE(keys[way]());
+            QMenu* open = menu();
+            if (listOpen) {
+                EXPECT_TRUE(!open || !open->isVisible());
+                EXPECT_TRUE(frmMain->cbItems->listShown());
+                ASSERT_TRUE(pressKey(Qt::Key_Escape));
+                EXPECT_FALSE(frmMain->cbItems->listShown());
+                continue;
+            }
+            ASSERT_NE(open, nullptr);
+            ASSERT_TRUE(open->isVisible());
+            EXPECT_LE((open->geometry().topLeft() - at).manhattanLength(), 10);
+            ASSERT_TRUE(pressKey(Qt::Key_Escape));
+            EXPECT_FALSE(open->isVisible());
+        }
+    }
+    EXPECT_EQ(display()->text(), "3");
+    EXPECT_EQ(frmMain->calculator().operation(), opAdd) << "a key of the menu reached equals";
 }
 
 struct PasteRow {

@@ -322,6 +322,10 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
         optionsKey();
         return true;
     }
+    if (const ChoiceKey* choice = choicePressed(key->key(), key->modifiers())) {
+        choiceKey(*choice);
+        return true;
+    }
     if (!guarded(this, [&] { FormKeyDown(this, key->key()); }))
         return true;
     QByteArray typed = key->text().toLatin1();
@@ -426,6 +430,15 @@ void TfrmMain::optionsKey() {
     if (cbItems->listShown())
         cbItems->hidePopup();
     guarded(this, [this] { Image1Click(Image1); });
+}
+
+void TfrmMain::choiceKey(const ChoiceKey& key) {
+    SpeedButton* button = this->*key.button;
+    // A kind loads its list in place of the open one, which closes first, as it does for
+    // a click elsewhere. A quality leaves the open list to be picked from.
+    if (button->group() == kindGroup && cbItems->listShown())
+        cbItems->hidePopup();
+    button->click();
 }
 
 void TfrmMain::btnHideShowClick(QObject*) {
