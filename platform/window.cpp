@@ -1,5 +1,7 @@
 #include "platform/window.h"
 
+#include "platform/onscreen.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPalette>
@@ -318,7 +320,7 @@ void giveKeyboardTo(QWidget* window) {
     // Asked of the window system also when the toolkit counts the window active already
     // (activateWindow() would then do nothing): it may do so while the input focus went
     // nowhere.
-    if (window && window->isVisible() && !window->isMinimized() && window->windowHandle())
+    if (window && window->isVisible() && !minimisedOffScreen(window) && window->windowHandle())
         window->windowHandle()->requestActivate();
 }
 
