@@ -331,16 +331,6 @@ void sendWindowRequests() {
 #endif
 }
 
-void centreOnScreen(QWidget* window) {
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    const int left = std::max(0, (area.width() - window->width()) / 2);
-    const int top = std::max(0, (area.height() - window->height()) / 2);
-    window->move(area.left() + left, area.top() + top);
-}
-
 namespace {
 const char* const kHintsProperty = "quillonHintsShown";
 

@@ -10,6 +10,7 @@
 #include "platform/errorbox.h"
 #include "platform/fonts.h"
 #include "platform/panel.h"
+#include "platform/placement.h"
 #include "platform/separator.h"
 #include "platform/speedbutton.h"
 #include "platform/widgets.h"

@@ -389,7 +389,7 @@ void TfrmSetup::setVisible(bool visible) {
     if (!visible) {
         const bool wasShown = isVisible();
         if (wasShown)
-            lastPos_ = pos();
+            place_.keep(this);
         QDialog::setVisible(false);
         if (wasShown)
             giveKeyboardTo(owner_);
@@ -399,12 +399,8 @@ void TfrmSetup::setVisible(bool visible) {
     // Every showing reloads the controls from the file; a failure leaves the rest as
     // they were and the dialog opens all the same.
     guarded(owner_ ? owner_.data() : this, [this] { FormShow(this); });
-    if (!shownOnce_) {
-        shownOnce_ = true;
-        centreOnScreen(this);
-    } else {
-        move(lastPos_);
-    }
+    // On the screen of the window it opens over, or where the user left it.
+    place_.restore(this, owner_);
     if (owner_) {
         // Above its owner, also when that one stays on top.
         winId();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/options.h"
+#include "platform/placement.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -129,8 +130,7 @@ private:
     QRadioButton* quality_[3] = {};
     QPointer<QWidget> owner_;
     PreferenceHooks hooks_;
-    bool shownOnce_ = false;
-    QPoint lastPos_;
+    DialogPlace place_;
 };
 
 extern TfrmSetup* frmSetup;
