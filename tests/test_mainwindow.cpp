@@ -50,6 +50,17 @@ protected:
         return group->checkedButton() ? group->checkedButton()->objectName() : QString();
     }
 
+    // What the creation steps leave: the quality, the four switches, the title colour.
+    void expectApplied(const char* quality, bool hints, bool ontop, bool keys, bool reverse) const {
+        EXPECT_EQ(downOf(frmMain->qualityGroup), QString::fromLatin1(quality));
+        EXPECT_EQ(hintsShown(frmMain), hints);
+        EXPECT_EQ(staysOnTop(frmMain), ontop);
+        EXPECT_EQ(frmMain->keysEnabled, keys);
+        EXPECT_EQ(frmMain->difficultFirst, reverse);
+        EXPECT_EQ(control<QLabel>("lblTitle")->palette().color(QPalette::WindowText),
+                  captionTextColor());
+    }
+
     ModalCloser boxes;
 };
 
@@ -85,13 +96,7 @@ TEST_F(MainWindow, StartupAppliesTheStoredPreferences) {
         SCOPED_TRACE(row.name);
         start(row.options);
         EXPECT_TRUE(boxes.boxes().empty());
-        EXPECT_EQ(downOf(frmMain->qualityGroup), QString::fromLatin1(row.quality));
-        EXPECT_EQ(hintsShown(frmMain), row.hints);
-        EXPECT_EQ(staysOnTop(frmMain), row.ontop);
-        EXPECT_EQ(frmMain->keysEnabled, row.keys);
-        EXPECT_EQ(frmMain->difficultFirst, row.reverse);
-        EXPECT_EQ(control<QLabel>("lblTitle")->palette().color(QPalette::WindowText),
-                  captionTextColor());
+        expectApplied(row.quality, row.hints, row.ontop, row.keys, row.reverse);
         destroyForms();
     }
 }
@@ -229,13 +234,7 @@ TEST_F(MainWindow, BadOptionValueIsReportedOnceAndStartupGoesOn) {
         for (std::size_t i = before; i < boxes.boxes().size(); ++i)
             texts.push_back(boxes.boxes()[i].text);
         EXPECT_EQ(texts, row.boxes);
-        EXPECT_EQ(downOf(frmMain->qualityGroup), QString::fromLatin1(row.quality));
-        EXPECT_EQ(hintsShown(frmMain), row.hints);
-        EXPECT_EQ(staysOnTop(frmMain), row.ontop);
-        EXPECT_EQ(frmMain->keysEnabled, row.keys);
-        EXPECT_EQ(frmMain->difficultFirst, row.reverse);
-        EXPECT_EQ(control<QLabel>("lblTitle")->palette().color(QPalette::WindowText),
-                  captionTextColor());
+        expectApplied(row.quality, row.hints, row.ontop, row.keys, row.reverse);
         EXPECT_EQ(control<QComboBox>("cbItems")->count(), 23) << "the armour list was not loaded";
 
         // The player meets a window that works: keys live, the first pick priced.
