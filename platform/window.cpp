@@ -1,5 +1,7 @@
 #include "platform/window.h"
 
+#include "platform/onscreen.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPalette>
@@ -318,7 +320,7 @@ void giveKeyboardTo(QWidget* window) {
     // Asked of the window system also when the toolkit counts the window active already
     // (activateWindow() would then do nothing): it may do so while the input focus went
     // nowhere.
-    if (window && window->isVisible() && !window->isMinimized() && window->windowHandle())
+    if (window && window->isVisible() && !minimisedOffScreen(window) && window->windowHandle())
         window->windowHandle()->requestActivate();
 }
 
@@ -327,16 +329,6 @@ void sendWindowRequests() {
     if (xcb_connection_t* c = x11::connection())
         xcb_flush(c);
 #endif
-}
-
-void centreOnScreen(QWidget* window) {
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    const int left = std::max(0, (area.width() - window->width()) / 2);
-    const int top = std::max(0, (area.height() - window->height()) / 2);
-    window->move(area.left() + left, area.top() + top);
 }
 
 namespace {

@@ -32,9 +32,6 @@ void giveKeyboardTo(QWidget* window);
 // maps the window while the program still gets its first picture ready.
 void sendWindowRequests();
 
-// Left = (screen width - window width) / 2, likewise the top, each at least 0.
-void centreOnScreen(QWidget* window);
-
 // Tooltips of all controls of a window follow the window's hint display.
 void setHintsShown(QWidget* window, bool on);
 bool hintsShown(const QWidget* window);

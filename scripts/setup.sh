@@ -31,6 +31,7 @@ everything=(
     pkg-config libgtest-dev libbenchmark-dev  # tests and benchmarks
     clang libclang-rt-14-dev        # the fuzz targets: libFuzzer and the sanitizer runtimes
     xauth openbox xdotool xclip     # a window manager, synthetic input and the clipboard for the end-to-end tests
+    x11-xserver-utils               # xrandr: two monitors on one virtual screen in those tests
     x11-xkb-utils xkb-data          # the German keyboard layout of the end-to-end comma walk
     dbus at-spi2-core python3-pyatspi  # the accessibility check: a session bus, AT-SPI and its bindings
     dpkg-dev desktop-file-utils     # the Debian package (dpkg-shlibdeps) and the desktop entry check

@@ -650,6 +650,74 @@ TEST_F(Items, OnlyTheUsersChoicePrices) {
     EXPECT_EQ(QApplication::focusWidget(), control("pnlDisplay"));
 }
 
+// Alt and a letter press a kind or quality button, with the Keys option on or off, from
+// the display, from the closed list and from the open one; nothing else sees the key.
+TEST_F(Items, AltLettersPressTheKindAndQualityButtonsWhereverTheFocusIs) {
+    for (const char* keys : {"Keys=0\r\n", "Keys=1\r\n"}) {
+        SCOPED_TRACE(keys);
+        start((std::string(keys) + "SHHQ=7\r\nARLQ=6\r\n").c_str());
+        const auto downs = [] {
+            return frmMain->kindGroup->checkedButton()->objectName() + " " +
+                   frmMain->qualityGroup->checkedButton()->objectName();
+        };
+        ASSERT_EQ(QApplication::focusWidget(), control("pnlDisplay"));
+        pressKey(Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(downs(), "btnShield btnMQ");
+        EXPECT_EQ(shown(), asShown(kShields)) << "the kind key did not load its list";
+        pressKey(Qt::Key_H, Qt::AltModifier);
+        EXPECT_EQ(downs(), "btnShield btnHQ");
+        EXPECT_EQ(display()->text(), "0") << "a key of a button priced or typed";
+
+        // The closed list has the focus: its own search by letter must not see the key.
+        pressKey(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), combo());
+        pressKey(Qt::Key_W, Qt::AltModifier);
+        pressKey(Qt::Key_A, Qt::AltModifier);
+        EXPECT_EQ(downs(), "btnArmour btnHQ");
+        pressKey(Qt::Key_H, Qt::AltModifier);
+        pressKey(Qt::Key_M, Qt::AltModifier);
+        pressKey(Qt::Key_L, Qt::AltModifier);
+        EXPECT_EQ(downs(), "btnArmour btnLQ");
+        EXPECT_EQ(display()->text(), "0") << "the list's search chose Helm";
+        EXPECT_EQ(combo()->currentIndex(), 0);
+        EXPECT_EQ(QApplication::focusWidget(), combo());
+
+        // The open list: a quality leaves it open to pick from, priced at that quality.
+        pressKey(Qt::Key_Down, Qt::AltModifier);
+        ASSERT_NE(openList(), nullptr);
+        pressKey(Qt::Key_Down);
+        pressKey(Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(openList(), nullptr) << "the open list stayed over a list it no longer shows";
+        EXPECT_EQ(shown(), asShown(kShields));
+        pressKey(Qt::Key_Down, Qt::AltModifier);
+        ASSERT_NE(openList(), nullptr);
+        pressKey(Qt::Key_Down);
+        pressKey(Qt::Key_H, Qt::AltModifier);
+        ASSERT_NE(openList(), nullptr);
+        pressKey(Qt::Key_Return);
+        EXPECT_EQ(openList(), nullptr);
+        EXPECT_EQ(downs(), "btnShield btnHQ");
+        EXPECT_EQ(display()->text(), "14") << "Buckler, 2 x SHHQ 7";
+
+        // Other letters with Alt, and the letters without it, press nothing.
+        pressKey(Qt::Key_Q, Qt::AltModifier);
+        pressKey(Qt::Key_A, Qt::AltModifier | Qt::ControlModifier);
+        pressKey(Qt::Key_A);
+        EXPECT_EQ(downs(), "btnShield btnHQ");
+        EXPECT_TRUE(boxes.boxes().empty());
+    }
+    // Screen readers name the keys; the hints stay as they were.
+    const std::pair<const char*, const char*> named[] = {
+        {"btnArmour", "Alt+A"}, {"btnShield", "Alt+S"}, {"btnWeapon", "Alt+W"},
+        {"btnHQ", "Alt+H"},     {"btnMQ", "Alt+M"},     {"btnLQ", "Alt+L"}};
+    for (const auto& [name, key] : named) {
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(control(name));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(QAccessible::Description), key) << name;
+        EXPECT_FALSE(control(name)->toolTip().contains("Alt")) << name;
+    }
+}
+
 TEST_F(Items, PriceStandsInTheDisplayLikeATypedNumber) {
     start("SHMQ=8\r\n");
     clickKeys("25+");

@@ -29,6 +29,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 using namespace quillon;
 using quillon::test::ModalCloser;
@@ -47,6 +48,17 @@ protected:
     // The one down button of a group, by name.
     QString downOf(const QButtonGroup* group) const {
         return group->checkedButton() ? group->checkedButton()->objectName() : QString();
+    }
+
+    // What the creation steps leave: the quality, the four switches, the title colour.
+    void expectApplied(const char* quality, bool hints, bool ontop, bool keys, bool reverse) const {
+        EXPECT_EQ(downOf(frmMain->qualityGroup), QString::fromLatin1(quality));
+        EXPECT_EQ(hintsShown(frmMain), hints);
+        EXPECT_EQ(staysOnTop(frmMain), ontop);
+        EXPECT_EQ(frmMain->keysEnabled, keys);
+        EXPECT_EQ(frmMain->difficultFirst, reverse);
+        EXPECT_EQ(control<QLabel>("lblTitle")->palette().color(QPalette::WindowText),
+                  captionTextColor());
     }
 
     ModalCloser boxes;
@@ -84,13 +96,7 @@ TEST_F(MainWindow, StartupAppliesTheStoredPreferences) {
         SCOPED_TRACE(row.name);
         start(row.options);
         EXPECT_TRUE(boxes.boxes().empty());
-        EXPECT_EQ(downOf(frmMain->qualityGroup), QString::fromLatin1(row.quality));
-        EXPECT_EQ(hintsShown(frmMain), row.hints);
-        EXPECT_EQ(staysOnTop(frmMain), row.ontop);
-        EXPECT_EQ(frmMain->keysEnabled, row.keys);
-        EXPECT_EQ(frmMain->difficultFirst, row.reverse);
-        EXPECT_EQ(control<QLabel>("lblTitle")->palette().color(QPalette::WindowText),
-                  captionTextColor());
+        expectApplied(row.quality, row.hints, row.ontop, row.keys, row.reverse);
         destroyForms();
     }
 }
@@ -174,17 +180,72 @@ TEST_F(MainWindow, StartupLoadsTheArmourListOrReportsItsAbsence) {
     EXPECT_EQ(boxes.boxes().size(), 1u) << "showing the window with an empty list is no failure";
 }
 
-TEST_F(MainWindow, BadOptionValueStopsCreationAtThatRead) {
-    start("DefaultQuality=2\r\nHints=1\r\nOntop=yes\r\nKeys=1\r\n");
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes().front().text, "'yes' is not a valid integer value.");
-    // The reads before the failing one took effect; nothing after it did.
-    EXPECT_EQ(downOf(frmMain->qualityGroup), "btnLQ");
-    EXPECT_TRUE(hintsShown(frmMain));
-    EXPECT_FALSE(staysOnTop(frmMain));
-    EXPECT_FALSE(frmMain->keysEnabled);
-    EXPECT_EQ(control<QLabel>("lblTitle")->palette().color(QPalette::WindowText),
-              QColor(Qt::white));
+struct BadValueRow {
+    const char* name;
+    const char* options;
+    std::vector<QString> boxes; // what start-up reports, in order
+    const char* quality;
+    bool hints, ontop, keys, reverse;
+};
+
+const BadValueRow kBadValues[] = {
+    {"a switch written as a word",
+     "DefaultQuality=1\r\nHints=off\r\nOntop=1\r\nKeys=1\r\nReverseList=1\r\n",
+     {"'off' is not a valid integer value."},
+     "btnMQ",
+     false,
+     true,
+     true,
+     true},
+    {"stay-on-top written as a word",
+     "DefaultQuality=2\r\nHints=1\r\nOntop=yes\r\nKeys=1\r\n",
+     {"'yes' is not a valid integer value."},
+     "btnLQ",
+     true,
+     false,
+     true,
+     false},
+    {"a quality that is no number counts as 0, high",
+     "DefaultQuality=medium\r\nKeys=1\r\n",
+     {"'medium' is not a valid integer value."},
+     "btnHQ",
+     false,
+     false,
+     true,
+     false},
+    {"each bad value once, in the order of the steps",
+     "ReverseList=x\r\nHints=1.5\r\nOntop=1\r\nKeys=1\r\n",
+     {"'1.5' is not a valid integer value.", "'x' is not a valid integer value."},
+     "btnHQ",
+     false,
+     true,
+     true,
+     false},
+};
+
+// A stored text that is no whole number is reported once and read as 0; every other
+// step of start-up runs: the preferences after it, the title colour, the list, the keys.
+TEST_F(MainWindow, BadOptionValueIsReportedOnceAndStartupGoesOn) {
+    for (const BadValueRow& row : kBadValues) {
+        SCOPED_TRACE(row.name);
+        const std::size_t before = boxes.boxes().size();
+        start(row.options);
+        std::vector<QString> texts;
+        for (std::size_t i = before; i < boxes.boxes().size(); ++i)
+            texts.push_back(boxes.boxes()[i].text);
+        EXPECT_EQ(texts, row.boxes);
+        expectApplied(row.quality, row.hints, row.ontop, row.keys, row.reverse);
+        EXPECT_EQ(control<QComboBox>("cbItems")->count(), 23) << "the armour list was not loaded";
+
+        // The player meets a window that works: keys live, the first pick priced.
+        frmMain->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
+        EXPECT_EQ(boxes.boxes().size() - before, row.boxes.size())
+            << "showing the window reported again";
+        ASSERT_TRUE(test::typeKeys("12+3\r"));
+        EXPECT_EQ(control<QLabel>("lblBox")->text(), row.keys ? "15" : "0");
+        destroyForms();
+    }
 }
 
 TEST_F(MainWindow, IsAFramelessWindowOfItsLayoutSizeCentredAtFirstShow) {

@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QStringList>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -158,6 +159,50 @@ TEST_F(PriceTape, KeysChooseInTheMenuWithoutReachingTheCalculator) {
     EXPECT_EQ(display()->text(), "3");
     EXPECT_EQ(frmMain->calculator().operation(), opAdd) << "Enter in the menu was taken as equals";
     EXPECT_EQ(tapeLines(), (std::vector<std::string>{"2"}));
+}
+
+// Shift+F10 and the Menu key open the menu at the display, wherever the window's focus
+// is; the calculator sees neither. The open item list keeps both to itself.
+TEST_F(PriceTape, ShiftF10AndTheMenuKeyOpenTheMenuFromAnyControl) {
+    click("2 + 3");
+    const QWidget* shown = control("pnlDisplay");
+    const QPoint at = shown->mapToGlobal(shown->rect().center());
+    const std::function<bool()> keys[] = {[] { return pressKey(Qt::Key_F10, Qt::ShiftModifier); },
+                                          [] { return test::pressMenuKey(); }};
+    for (const char* focus : {"pnlDisplay", "cbItems", "open list"}) {
+        for (int way = 0; way < 2; ++way) {
+            SCOPED_TRACE(std::string(focus) + (way ? ", Menu key" : ", Shift+F10"));
+            // A desktop gives the keys back to the main window when its menu closes.
+            frmMain->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
+            QTest::mouseClick(control("pnlDisplay"), Qt::LeftButton);
+            if (std::string(focus) != "pnlDisplay") {
+                ASSERT_TRUE(pressKey(Qt::Key_Tab));
+                ASSERT_EQ(QApplication::focusWidget(), control("cbItems"));
+            }
+            const bool listOpen = std::string(focus) == "open list";
+            if (listOpen) {
+                ASSERT_TRUE(pressKey(Qt::Key_Down, Qt::AltModifier));
+                ASSERT_TRUE(frmMain->cbItems->listShown());
+            }
+            ASSERT_TRUE(keys[way]());
+            QMenu* open = menu();
+            if (listOpen) {
+                EXPECT_TRUE(!open || !open->isVisible());
+                EXPECT_TRUE(frmMain->cbItems->listShown());
+                ASSERT_TRUE(pressKey(Qt::Key_Escape));
+                EXPECT_FALSE(frmMain->cbItems->listShown());
+                continue;
+            }
+            ASSERT_NE(open, nullptr);
+            ASSERT_TRUE(open->isVisible());
+            EXPECT_LE((open->geometry().topLeft() - at).manhattanLength(), 10);
+            ASSERT_TRUE(pressKey(Qt::Key_Escape));
+            EXPECT_FALSE(open->isVisible());
+        }
+    }
+    EXPECT_EQ(display()->text(), "3");
+    EXPECT_EQ(frmMain->calculator().operation(), opAdd) << "a key of the menu reached equals";
 }
 
 struct PasteRow {
@@ -347,18 +392,56 @@ TEST_F(PriceTape, TheTapeDocksBesideTheMainWindowAndFollowsIt) {
     EXPECT_EQ(frmTape->geometry(),
               QRect(frmMain->x() - TfrmTape::kWidth, frmMain->y(), TfrmTape::kWidth, 171));
 
-    frmMain->showMinimized();
+    // Off the screen and back, as a window manager minimises and restores it.
+    frmMain->hide();
     EXPECT_FALSE(frmTape->isVisible());
-    frmMain->showNormal();
-    EXPECT_TRUE(frmTape->isVisible());
+    frmMain->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frmMain));
+    EXPECT_TRUE(QTest::qWaitFor([] { return frmTape->isVisible(); }));
 
     // The close box unchecks the menu's entry.
     QTest::mouseClick(frmTape->btnTapeClose, Qt::LeftButton);
     EXPECT_FALSE(frmTape->isVisible());
     EXPECT_FALSE(action("actTape")->isChecked());
-    frmMain->showMinimized();
-    frmMain->showNormal();
-    EXPECT_FALSE(frmTape->isVisible()) << "restoring brings back only a wanted tape";
+    frmMain->hide();
+    frmMain->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frmMain));
+    QTest::qWait(20);
+    EXPECT_FALSE(frmTape->isVisible()) << "coming back brings back only a wanted tape";
+}
+
+// Without a window manager, as on this platform, nothing carries out the minimise
+// button's request: the main window stays on screen, and so do the tape and the keys.
+TEST_F(PriceTape, AMinimiseThatNothingCarriesOutLeavesTheTapeAndTheKeys) {
+    showTape();
+    click("btnMinimize");
+    ASSERT_TRUE(frmMain->windowHandle()->isExposed());
+    EXPECT_TRUE(frmTape->isVisible()) << "the tape left a main window that stayed on screen";
+    EXPECT_TRUE(action("actTape")->isChecked());
+    const QRect main = frmMain->geometry();
+    EXPECT_EQ(frmTape->geometry(), QRect(main.right() + 1, main.top(), TfrmTape::kWidth, 171));
+
+    // "Price tape" still says and controls what is on screen; the tape still follows.
+    for (bool wanted : {false, true}) {
+        QMenu* open = openMenu("pnlDisplay");
+        ASSERT_NE(open, nullptr);
+        choose(open, "actTape");
+        EXPECT_EQ(action("actTape")->isChecked(), wanted);
+        EXPECT_EQ(frmTape->isVisible(), wanted);
+    }
+    click("btnHideShow");
+    EXPECT_EQ(frmTape->height(), 106);
+    click("btnHideShow");
+
+    // A box or dialog that closes over it gives the keys back to it.
+    frmMain->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
+    QTest::mouseClick(control("pnlDisplay"), Qt::LeftButton);
+    whileOptionsOpen([] { ASSERT_TRUE(pressKey(Qt::Key_C, Qt::AltModifier)); });
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
+    ASSERT_TRUE(typeKeys("7"));
+    EXPECT_EQ(display()->text(), "7");
+    EXPECT_TRUE(boxes.boxes().empty());
 }
 
 TEST_F(PriceTape, TheTapeIsOnTopExactlyWhenTheMainWindowIs) {

@@ -12,6 +12,7 @@
 #include "platform/speedbutton.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QMenu>
 
 namespace quillon {
@@ -38,6 +39,16 @@ DisplayMenu::DisplayMenu(TfrmMain* main, TfrmTape* tape) : QObject(main), main_(
     actKeepPlace->setObjectName(QStringLiteral("actKeepPlace"));
     actKeepPlace->setCheckable(true);
     actKeepPlace->setChecked(main->keepsPlace());
+
+    actMenuKey = new QAction(QStringLiteral("Menu"), main);
+    actMenuKey->setObjectName(QStringLiteral("actMenuKey"));
+    actMenuKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    actMenuKey->setShortcutContext(Qt::WindowShortcut);
+    main->addAction(actMenuKey);
+    connect(actMenuKey, &QAction::triggered, this,
+            [this] { guarded(main_, [&] { actMenuKeyExecute(actMenuKey); }); });
+    main->installEventFilter(this);
+    main->cbItems->installEventFilter(this);
 
     connect(actCopy, &QAction::triggered, this,
             [this] { guarded(main_, [&] { actCopyExecute(actCopy); }); });
@@ -77,6 +88,24 @@ void DisplayMenu::openAt(QWidget* control, const QPoint& pos) {
                 [this] { guarded(main_, [&] { menuPopup(menu); }); });
     }
     menu->popup(control->mapToGlobal(pos));
+}
+
+void DisplayMenu::actMenuKeyExecute(QObject*) {
+    QWidget* display = main_->pnlDisplay;
+    openAt(display, display->inputMethodQuery(Qt::ImCursorRectangle).toRect().center());
+}
+
+bool DisplayMenu::eventFilter(QObject* watched, QEvent* event) {
+    // The display answers the Menu key itself when it has the focus. The item list would
+    // swallow it, and the window hears it from the other controls. A right click
+    // elsewhere stays unanswered.
+    const bool window = watched == main_ || watched == main_->cbItems;
+    if (window && event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        guarded(main_, [&] { actMenuKeyExecute(main_); });
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void DisplayMenu::menuPopup(QObject*) {

@@ -24,6 +24,8 @@ public:
     QAction* actPaste = nullptr;
     QAction* actTape = nullptr;
     QAction* actKeepPlace = nullptr;
+    // Shift+F10, the keyboard's other way to the menu beside the Menu key; in no menu.
+    QAction* actMenuKey = nullptr;
 
     void actCopyExecute(QObject* sender);
     void actPasteExecute(QObject* sender);
@@ -31,6 +33,13 @@ public:
     void actKeepPlaceExecute(QObject* sender);
     // Enables Paste for a plain number on the clipboard, just before the menu opens.
     void menuPopup(QObject* sender);
+
+    // Opens the menu at the display, where the Menu key opens it there.
+    void actMenuKeyExecute(QObject* sender);
+
+protected:
+    // The Menu key pressed while another control of the window has the focus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void openAt(QWidget* control, const QPoint& pos);

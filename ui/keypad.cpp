@@ -2,6 +2,7 @@
 
 #include "ui/main.h"
 
+#include <QKeySequence>
 #include <algorithm>
 #include <iterator>
 
@@ -141,6 +142,30 @@ const KeypadKey* keyPressed(int keyCode) {
 
 const KeypadKey& keyOf(Calculator::Key key) {
     return *find([key](const KeypadKey& row) { return row.key == key; });
+}
+
+namespace {
+const ChoiceKey kChoiceKeys[] = {
+    {&TfrmMain::btnArmour, Qt::Key_A}, {&TfrmMain::btnShield, Qt::Key_S},
+    {&TfrmMain::btnWeapon, Qt::Key_W}, {&TfrmMain::btnHQ, Qt::Key_H},
+    {&TfrmMain::btnMQ, Qt::Key_M},     {&TfrmMain::btnLQ, Qt::Key_L},
+};
+} // namespace
+
+std::span<const ChoiceKey> choiceKeys() {
+    return kChoiceKeys;
+}
+
+const ChoiceKey* choicePressed(int keyCode, Qt::KeyboardModifiers modifiers) {
+    if ((modifiers & ~Qt::KeypadModifier) != Qt::AltModifier)
+        return nullptr;
+    const auto row = std::find_if(std::begin(kChoiceKeys), std::end(kChoiceKeys),
+                                  [keyCode](const ChoiceKey& r) { return r.letter == keyCode; });
+    return row == std::end(kChoiceKeys) ? nullptr : row;
+}
+
+QString choiceKeyName(const ChoiceKey& row) {
+    return QKeySequence(Qt::ALT | Qt::Key(row.letter)).toString(QKeySequence::NativeText);
 }
 
 } // namespace quillon

@@ -3,6 +3,7 @@
 #include "core/calculator.h"
 
 #include <QRect>
+#include <QString>
 #include <optional>
 #include <span>
 
@@ -35,5 +36,18 @@ const KeypadKey* keyTyped(char typed);
 const KeypadKey* keyPressed(int keyCode);
 // The button row of a calculator key.
 const KeypadKey& keyOf(Calculator::Key key);
+
+// A kind or quality button and the letter that presses it with Alt, whatever the Keys
+// option and wherever the focus is: the keyboard's way to every button the Tab key
+// cannot reach.
+struct ChoiceKey {
+    SpeedButton* TfrmMain::*button;
+    int letter; // the Qt key
+};
+std::span<const ChoiceKey> choiceKeys();
+// The row a key with its modifiers presses; null when none does.
+const ChoiceKey* choicePressed(int keyCode, Qt::KeyboardModifiers modifiers);
+// The key's name as screen readers and the help name it: "Alt+A".
+QString choiceKeyName(const ChoiceKey& row);
 
 } // namespace quillon

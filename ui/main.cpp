@@ -10,6 +10,7 @@
 #include "platform/errorbox.h"
 #include "platform/fonts.h"
 #include "platform/panel.h"
+#include "platform/placement.h"
 #include "platform/separator.h"
 #include "platform/speedbutton.h"
 #include "platform/widgets.h"
@@ -113,11 +114,19 @@ void TfrmMain::FormCreate(QObject*) {
     if (startFailure_)
         std::rethrow_exception(std::exchange(startFailure_, nullptr));
     const Options options = Options::of(std::exchange(startOptions_, StringList()));
-    pressQuality(options.get(option::DefaultQuality));
-    setHints(isOn(options.get(option::Hints)));
-    setStayOnTop(isOn(options.get(option::Ontop)));
-    keysEnabled = isOn(options.get(option::Keys));
-    difficultFirst = isOn(options.get(option::ReverseList));
+    // A stored text that is no whole number is reported once and counts as 0; the steps
+    // after it still run, so one bad line cannot leave the window without its list,
+    // keys or stay-on-top.
+    const auto read = [&](const Option& option) {
+        int32_t value = 0;
+        guarded(this, [&] { value = options.get(option); });
+        return value;
+    };
+    pressQuality(read(option::DefaultQuality));
+    setHints(isOn(read(option::Hints)));
+    setStayOnTop(isOn(read(option::Ontop)));
+    keysEnabled = isOn(read(option::Keys));
+    difficultFirst = isOn(read(option::ReverseList));
     QPalette pal = lblTitle->palette();
     pal.setColor(QPalette::WindowText, captionTextColor());
     lblTitle->setPalette(pal);
@@ -326,6 +335,10 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
         optionsKey();
         return true;
     }
+    if (const ChoiceKey* choice = choicePressed(key->key(), key->modifiers())) {
+        choiceKey(*choice);
+        return true;
+    }
     if (!guarded(this, [&] { FormKeyDown(this, key->key()); }))
         return true;
     QByteArray typed = key->text().toLatin1();
@@ -430,6 +443,15 @@ void TfrmMain::optionsKey() {
     if (cbItems->listShown())
         cbItems->hidePopup();
     guarded(this, [this] { Image1Click(Image1); });
+}
+
+void TfrmMain::choiceKey(const ChoiceKey& key) {
+    SpeedButton* button = this->*key.button;
+    // A kind loads its list in place of the open one, which closes first, as it does for
+    // a click elsewhere. A quality leaves the open list to be picked from.
+    if (button->group() == kindGroup && cbItems->listShown())
+        cbItems->hidePopup();
+    button->click();
 }
 
 void TfrmMain::btnHideShowClick(QObject*) {

@@ -20,6 +20,7 @@ class ImageControl;
 class SpeedButton;
 class ItemModel;
 struct KeypadKey;
+struct ChoiceKey;
 
 // The main window: title bar, keypad, display and item panel. It holds the controls
 // and one handler per bound event; the rules behind the handlers live elsewhere.
@@ -154,6 +155,8 @@ private:
     void press(Calculator::Key key);
     // F1: the options dialog, as the options icon opens it.
     void optionsKey();
+    // Alt and a letter: a kind or quality button, pressed as a click presses it.
+    void choiceKey(const ChoiceKey& key);
     // Runs a calculator step and shows its display text, also when the step fails,
     // so the error box opens over what the calculator holds.
     template <class F> void calculate(F&& step);

@@ -162,6 +162,9 @@ void TfrmMain::buildControls() {
     }
     btnArmour->setChecked(true);
     btnMQ->setChecked(true);
+    // Screen readers name the key that presses each; the hints stay as they are.
+    for (const ChoiceKey& key : choiceKeys())
+        (this->*key.button)->setAccessibleDescription(choiceKeyName(key));
 
     // The drop-down takes its font from the panel: set on the box itself it would make
     // the box's list at once.

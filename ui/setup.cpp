@@ -395,7 +395,7 @@ void TfrmSetup::setVisible(bool visible) {
     if (!visible) {
         const bool wasShown = isVisible();
         if (wasShown)
-            lastPos_ = pos();
+            place_.keep(this);
         QDialog::setVisible(false);
         if (wasShown)
             giveKeyboardTo(owner_);
@@ -409,12 +409,8 @@ void TfrmSetup::setVisible(bool visible) {
     // kept where it could not read the file. A field that holds no number counts as
     // changed whatever it holds at OK.
     shown_ = controlValues([](TNumEdit*) {});
-    if (!shownOnce_) {
-        shownOnce_ = true;
-        centreOnScreen(this);
-    } else {
-        move(lastPos_);
-    }
+    // On the screen of the window it opens over, or where the user left it.
+    place_.restore(this, owner_);
     if (owner_) {
         // Above its owner, also when that one stays on top.
         winId();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/options.h"
+#include "platform/placement.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -132,9 +133,8 @@ private:
     QRadioButton* quality_[3] = {};
     QPointer<QWidget> owner_;
     PreferenceHooks hooks_;
-    bool shownOnce_ = false;
-    QPoint lastPos_;
     Options shown_; // the controls as the latest showing left them
+    DialogPlace place_;
 };
 
 extern TfrmSetup* frmSetup;

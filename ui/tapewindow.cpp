@@ -5,6 +5,7 @@
 #include "platform/displaytext.h"
 #include "platform/errorbox.h"
 #include "platform/fonts.h"
+#include "platform/onscreen.h"
 #include "platform/panel.h"
 #include "platform/pictures.h"
 #include "platform/speedbutton.h"
@@ -171,9 +172,15 @@ void TfrmTape::btnTapeCloseClick(QObject*) {
 void TfrmTape::dockTo(QWidget* main) {
     if (main_)
         main_->removeEventFilter(this);
+    delete screenWatch_;
     main_ = main;
-    if (main_)
+    if (main_) {
         main_->installEventFilter(this);
+        // What the window system does with the main window, not what was asked of it: a
+        // minimise that nothing carries out leaves it, and the tape, on screen.
+        screenWatch_ = new QObject(this);
+        watchOnScreen(main_, screenWatch_, [this] { follow(); });
+    }
     follow();
 }
 
@@ -194,7 +201,7 @@ void TfrmTape::place() {
 }
 
 void TfrmTape::follow() {
-    const bool shown = wanted_ && main_ && main_->isVisible() && !main_->isMinimized();
+    const bool shown = wanted_ && main_ && onScreen(main_);
     if (!shown) {
         if (isVisible())
             hide();
@@ -219,9 +226,6 @@ bool TfrmTape::eventFilter(QObject* watched, QEvent* event) {
         switch (event->type()) {
         case QEvent::Move:
         case QEvent::Resize:
-        case QEvent::Show:
-        case QEvent::Hide:
-        case QEvent::WindowStateChange:
             follow();
             break;
         default:

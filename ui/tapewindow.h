@@ -34,7 +34,8 @@ private:
 };
 
 // The price tape: a frameless window docked beside the main window that lists what
-// was added up. It follows the main window's place, height, minimising and stay-on-top.
+// was added up. It follows the main window's place, height, stay-on-top and whether it
+// is on screen.
 class TfrmTape : public QWidget {
     Q_OBJECT
 public:
@@ -51,10 +52,10 @@ public:
 
     Tape& tape() { return tape_; }
 
-    // The window it docks to; its moves, resizes, showing, hiding and minimising are
-    // followed from now on.
+    // The window it docks to; its moves, resizes, and its coming on and going off the
+    // screen are followed from now on.
     void dockTo(QWidget* main);
-    // Whether the user wants the tape; it shows only while the main window does.
+    // Whether the user wants the tape; it shows only while the main window is on screen.
     void setWanted(bool on);
     bool wanted() const { return wanted_; }
     // Brings place, height, visibility and stay-on-top in line with the main window.
@@ -83,6 +84,8 @@ private:
     Tape tape_;
     TapeModel* model_ = nullptr;
     QPointer<QWidget> main_;
+    // Holds the watch of the main window's place on screen.
+    QObject* screenWatch_ = nullptr;
     bool wanted_ = false;
 };
 

@@ -141,6 +141,12 @@ def meaningless(name):
             or name == "Ingot Values")
 
 
+CHOICE_KEYS = {"Select the armour list": "Alt+A", "Select the shields list": "Alt+S",
+               "Select the weapons list": "Alt+W", "Select High Quality multiplier": "Alt+H",
+               "Select Medium Quality multiplier": "Alt+M",
+               "Select Low Quality multiplier": "Alt+L"}
+
+
 def check_main_window(window):
     buttons = check_names(window, "main window")
     # The hint names a key; a digit key, which has none, is named by its caption; the
@@ -156,6 +162,12 @@ def check_main_window(window):
             fail(f"a key is named by its glyph {glyph!r}")
     if buttons["Items"].getRole() != pyatspi.ROLE_COMBO_BOX:
         fail(f"Items is a {buttons['Items'].getRoleName()}, not a combo box")
+    # The kind and quality buttons tell the key that presses them.
+    for name, key in CHOICE_KEYS.items():
+        if name not in buttons:
+            fail(f"no control named {name!r}")
+        if buttons[name].description != key:
+            fail(f"{name!r} is described as {buttons[name].description!r}, not {key!r}")
     return buttons
 
 
@@ -332,6 +344,12 @@ def main():
     price = str(12 * int(picked.rsplit("=", 1)[1]))
     if not poll(5, lambda: current_name(shown) == price):
         fail(f"after picking {picked!r} the display reads {current_name(shown)!r}, not {price}")
+
+    # The key the description names chooses, with the focus in the item list.
+    type_key("alt+l")
+    low = buttons["Select Low Quality multiplier"]
+    if not poll(5, lambda: fresh(low).getState().contains(pyatspi.STATE_CHECKED)):
+        fail("Alt+L did not choose low quality")
 
     # The options icon's press action opens the dialog as well.
     do_action(buttons["Show options"], "Press")

@@ -1186,6 +1186,118 @@ wait_exit 10
 ((status == 0)) || fail "closing ended with status $status"
 diff <(echo "$before") <(contents) || fail "starting and closing wrote to the working folder"
 
+# --- 8f. a stored value that is no number, the kinds and qualities by keys ------------
+step "start with Hints=off: one box, then the list, the keys and stay-on-top"
+prepare hintsoff options.txt readme.txt
+printf 'Armour\r\nhelm=3\r\nmail=7\r\n' >"$dir/armour.txt"
+printf 'Shields\r\nbuckler=5\r\n' >"$dir/shields.txt"
+printf 'Weapons\r\ndagger=2\r\n' >"$dir/weapons.txt"
+set_option ReverseList 0
+set_option Hints off
+set_option ARMQ 14
+set_option SHHQ 9
+set_option WPLQ 6
+launch
+wait_box Quillon
+read -r _ _ bw bh < <(geometry "$box")
+[[ "$bw x $bh" != "104 x 171" ]] || fail "Hints=off showed the main window before any box"
+press_return_on "$box"
+find_main
+poll 10 frame_extents || fail "the window manager did not manage the window"
+[[ "$(visible_windows '^Quillon$' | wc -l)" == 1 ]] || fail "Hints=off was reported more than once"
+poll 10 above || fail "after the Hints=off box the window is not on top"
+click 50 25 # the display takes the keyboard focus
+focus_on "$wid"
+pointer_to_desktop
+poll 10 settled "$tmp/zero.rgb" || fail "the display never settled"
+for price in 42 45 12; do reference "$price"; done # the keys are live: typed references
+pick 1 3 # helm, 3 x ARMQ 14: the armour list was loaded
+expect_display "$tmp/price-42.rgb" "after the Hints=off box, helm at ARMQ=14 does not show 42"
+
+step "kinds and qualities by Alt and a letter"
+focus_on "$wid"
+xdotool key BackSpace alt+s alt+h
+pick 1 2 # buckler, 5 x SHHQ 9
+expect_display "$tmp/price-45.rgb" "Alt+S, Alt+H and buckler do not show 45 (5 x SHHQ 9)"
+# The keyboard alone: the weapons and low quality, then the pick through the open list.
+focus_on "$wid"
+xdotool key BackSpace alt+w alt+l Tab alt+Down
+poll 10 eval 'item_list >/dev/null' || fail "Alt+Down opened no list"
+xdotool key Down Return
+expect_display "$tmp/price-12.rgb" "Alt+W, Alt+L and dagger by the keys do not show 12 (2 x WPLQ 6)"
+# Alt+A from the open list closes it and loads the armour list. The pick gave the
+# display the focus back: Tab first.
+xdotool key Tab alt+Down
+poll 10 eval 'item_list >/dev/null' || fail "Tab, Alt+Down after a pick opened no list"
+xdotool key alt+a alt+m
+poll 10 eval '! item_list >/dev/null' || fail "Alt+A left the open list open"
+pick 1 3
+expect_display "$tmp/price-42.rgb" "Alt+A, Alt+M from the open list and helm do not show 42"
+focus_on "$wid"
+xdotool key shift+F10
+poll 10 eval 'menu=$(menu_window)' || fail "Shift+F10 opened no menu"
+xdotool key Escape
+poll 10 eval '! menu_window >/dev/null' || fail "Escape left the menu open"
+click 95 9
+wait_exit 10
+((status == 0)) || fail "closing ended with status $status"
+
+# --- 8g. two monitors -----------------------------------------------------------------
+# Two RandR monitors side by side on the one screen, as a desktop with two has them.
+two_monitors() {
+    xrandr --setmonitor left $((screen_w / 2))/200x"$screen_h"/300+0+0 screen >/dev/null ||
+        fail "xrandr cannot set the left monitor"
+    xrandr --setmonitor right $((screen_w / 2))/200x"$screen_h"/300+$((screen_w / 2))+0 none \
+        >/dev/null || fail "xrandr cannot set the right monitor"
+}
+one_monitor() { xrandr --delmonitor right >/dev/null 2>&1; xrandr --delmonitor left >/dev/null 2>&1 || true; }
+half=$((screen_w / 2))
+# dialog_centred_from LEFT: the options dialog lies on the monitor starting at LEFT, its
+# middle near the monitor's (the window manager's frame moves it a few pixels).
+dialog_centred_from() {
+    local x y w h
+    read -r x y w h < <(geometry "$dlg")
+    ((x >= $1 && x + w <= $1 + half && (x + w / 2 - $1 - half / 2) ** 2 <= 400 &&
+        (y + h / 2 - screen_h / 2) ** 2 <= 900))
+}
+open_by_f1() {
+    focus_on "$wid"
+    xdotool key F1
+    dlg=""
+    poll 10 eval 'dlg=$(options_dialog); [[ -n $dlg ]]' || fail "F1 opened no dialog"
+}
+close_by_alt_c() {
+    focus_on "$dlg"
+    xdotool key alt+c
+    wait_options_closed "Alt+C"
+}
+
+step "two monitors: the options open on the monitor of the main window"
+two_monitors
+prepare monitors
+printf 'KeepPlace=1\r\nWindowLeft=%d\r\nWindowTop=100\r\n' $((half + 150)) >>"$dir/options.txt"
+launch
+find_main
+expect_geometry "$((half + 150)) 100 104 171" "the kept place on the right monitor"
+poll 10 frame_extents || fail "the window manager did not manage the window"
+open_by_f1
+poll 10 dialog_centred_from "$half" || fail "the options opened at '$(geometry "$dlg")', not centred on the right monitor"
+read -r dlg_at < <(geometry "$dlg")
+close_by_alt_c
+drag 1 -$((half)) 0 # the main window to the left monitor
+open_by_f1
+[[ "$(geometry "$dlg")" == "$dlg_at" ]] || fail "the options came back at '$(geometry "$dlg")', not where they were left, '$dlg_at'"
+close_by_alt_c
+# The right monitor goes, as when it is unplugged: centred on the main window's.
+xrandr --delmonitor right >/dev/null || fail "xrandr cannot remove a monitor"
+open_by_f1
+poll 10 dialog_centred_from 0 || fail "with the right monitor gone the options opened at '$(geometry "$dlg")', not centred on the left one"
+close_by_alt_c
+click 95 9
+wait_exit 10
+((status == 0)) || fail "closing ended with status $status"
+one_monitor
+
 # --- 9. no window manager -----------------------------------------------------------
 # Kiosk set-ups and some remote desktops run none: the window moves itself then.
 step "drag without a window manager"
@@ -1242,5 +1354,69 @@ click 95 9
 wait_exit 10
 ((status == 0)) || fail "closing ended with status $status"
 expect_place 110 190 "closing"
+
+step "price tape without a window manager: minimise leaves both on screen"
+prepare nowmtape
+launch
+find_main
+mapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+pointer_to_desktop
+poll 10 settled "$tmp/nowm-0.rgb" || fail "the display never settled"
+read -r x y _ _ < <(geometry "$wid")
+right_click_display
+xdotool key Up Up Return # "Price tape"
+poll 10 tape_shown || fail "\"Price tape\" showed no tape without a window manager"
+expect_tape "$((x + 104)) $y 180 171" "docking without a window manager"
+click 84 9 # btnMinimize: nobody iconifies the window here
+sleep 0.5
+mapped "$wid" || fail "without a window manager the minimise button took the window off the screen"
+tape_shown || fail "the minimise button took the tape away from a window still on screen"
+# "Price tape" still says and controls what is on screen.
+right_click_display
+xdotool key Up Up Return
+poll 10 eval '! tape_shown' || fail "unticking \"Price tape\" after the minimise button left the tape"
+right_click_display
+xdotool key Up Up Return
+poll 10 tape_shown || fail "ticking \"Price tape\" after the minimise button showed no tape"
+expect_tape "$((x + 104)) $y 180 171" "the tape ticked again"
+click 48 93 # btnHideShow
+expect_tape "$((x + 104)) $y 180 106" "folding after the minimise button"
+click 48 93
+# A dialog closing over the window gives it the keys back.
+xdotool key F1
+dlg=""
+poll 10 eval 'dlg=$(options_dialog); [[ -n $dlg ]]' || fail "F1 opened no dialog"
+poll 10 has_focus "$dlg" || fail "the options did not take the keyboard without a window manager"
+xdotool key alt+c
+wait_options_closed "Alt+C"
+poll 10 has_focus "$wid" || fail "closing the options left the main window without the keyboard"
+xdotool type 7
+expect_display "$tmp/nowm-7.rgb" "after the minimise button and the options, typing 7"
+tape_wid=""
+click 95 9
+wait_exit 10
+((status == 0)) || fail "closing ended with status $status"
+
+step "two monitors without a window manager: the options centred on the main window's"
+two_monitors
+prepare nowmmonitors
+printf 'KeepPlace=1\r\nWindowLeft=%d\r\nWindowTop=100\r\n' $((half + 150)) >>"$dir/options.txt"
+launch
+find_main
+expect_geometry "$((half + 150)) 100 104 171" "the kept place on the right monitor"
+poll 10 has_focus "$wid" || fail "the window did not take the keyboard"
+xdotool key F1
+dlg=""
+poll 10 eval 'dlg=$(options_dialog); [[ -n $dlg ]]' || fail "F1 opened no dialog"
+centred="$((half + (half - 383) / 2)) $(((screen_h - 374) / 2)) 383 374"
+poll 10 eval '[[ "$(geometry "$dlg")" == "$centred" ]]' ||
+    fail "the options opened at '$(geometry "$dlg")', not '$centred' on the right monitor"
+poll 10 has_focus "$dlg" || fail "the options did not take the keyboard"
+xdotool key alt+c
+wait_options_closed "Alt+C"
+click 95 9
+wait_exit 10
+((status == 0)) || fail "closing ended with status $status"
+one_monitor
 
 step "all passed"

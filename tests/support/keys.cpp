@@ -1,9 +1,11 @@
 #include "tests/support/keys.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace quillon::test {
 
@@ -28,6 +30,19 @@ bool typeKeys(const char* chars, QWindow* window) {
         else
             QTest::keyClick(window, *c);
     }
+    return true;
+}
+
+bool pressMenuKey() {
+    QWindow* window = QGuiApplication::focusWindow();
+    if (!window)
+        return false;
+    QTest::keyClick(window, Qt::Key_Menu);
+    // The X platform adds the request after the key; it goes to the focused control.
+    const QPoint at = window->mapFromGlobal(QCursor::pos());
+    QWindowSystemInterface::handleContextMenuEvent(window, false, at, window->mapToGlobal(at),
+                                                   Qt::NoModifier);
+    QWindowSystemInterface::flushWindowSystemEvents();
     return true;
 }
 

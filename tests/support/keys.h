@@ -17,6 +17,11 @@ namespace quillon::test {
 // when there is no such window.
 [[nodiscard]] bool typeKeys(const char* chars, QWindow* window = nullptr);
 
+// The Menu key as a window system delivers it: the key to the window that has the
+// focus, then that window's request for a context menu from the keyboard, which reaches
+// its focused control. Returns false when no window has the focus.
+[[nodiscard]] bool pressMenuKey();
+
 // The control that a window system's next key would reach, for test messages: the
 // focused widget's name, or its owner's name when it is the focus proxy of a compound
 // control such as a page control's tab bar.
