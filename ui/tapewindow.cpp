@@ -29,14 +29,14 @@ TapeModel::~TapeModel() {
 }
 
 int TapeModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(tape_.lines().size());
+    return parent.isValid() ? 0 : int(tape_.size());
 }
 
 QVariant TapeModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
-        return QString::fromStdString(tape_.lines()[std::size_t(index.row())]);
+        return QString::fromStdString(tape_.line(std::size_t(index.row())));
     return {};
 }
 
