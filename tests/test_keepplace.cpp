@@ -71,16 +71,16 @@ TEST_F(KeepPlace, TheMenuEntryStoresThePlaceAndTheSwitch) {
     QMenu* open = openMenu();
     ASSERT_NE(open, nullptr);
     const QList<QAction*> entries = open->actions();
-    ASSERT_GE(entries.size(), 2);
-    EXPECT_EQ(entries.back(), action("actKeepPlace")) << "after \"Price tape\"";
-    EXPECT_EQ(entries[entries.size() - 2], action("actTape"));
+    const qsizetype at = entries.indexOf(action("actKeepPlace"));
+    ASSERT_GE(at, 1);
+    EXPECT_EQ(entries[at - 1], action("actTape")) << "after \"Price tape\"";
     EXPECT_EQ(action("actKeepPlace")->text(), "Keep this place");
     EXPECT_TRUE(action("actKeepPlace")->isCheckable());
     EXPECT_FALSE(action("actKeepPlace")->isChecked());
     // A screen reader reads the entry by its text.
     QAccessibleInterface* menuItems = QAccessible::queryAccessibleInterface(open);
     ASSERT_NE(menuItems, nullptr);
-    QAccessibleInterface* item = menuItems->child(menuItems->childCount() - 1);
+    QAccessibleInterface* item = menuItems->child(int(at));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(QAccessible::Name), "Keep this place");
     open->close();

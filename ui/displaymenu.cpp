@@ -38,6 +38,13 @@ DisplayMenu::DisplayMenu(TfrmMain* main, TfrmTape* tape) : QObject(main), main_(
     actKeepPlace->setCheckable(true);
     actKeepPlace->setChecked(main->keepsPlace());
 
+    actKeepTape = new QAction(QStringLiteral("Keep the tape"), main);
+    actKeepTape->setObjectName(QStringLiteral("actKeepTape"));
+    actKeepTape->setCheckable(true);
+    actKeepTape->setChecked(tape->keepsTape());
+    connect(actKeepTape, &QAction::triggered, this,
+            [this] { guarded(main_, [&] { actKeepTapeExecute(actKeepTape); }); });
+
     connect(actCopy, &QAction::triggered, this,
             [this] { guarded(main_, [&] { actCopyExecute(actCopy); }); });
     connect(actPaste, &QAction::triggered, this,
@@ -72,6 +79,7 @@ void DisplayMenu::openAt(QWidget* control, const QPoint& pos) {
         menu->addSeparator();
         menu->addAction(actTape);
         menu->addAction(actKeepPlace);
+        menu->addAction(actKeepTape);
         connect(menu, &QMenu::aboutToShow, this,
                 [this] { guarded(main_, [&] { menuPopup(menu); }); });
     }
@@ -107,6 +115,15 @@ void DisplayMenu::actKeepPlaceExecute(QObject*) {
         ~ShowStored() { menu->actKeepPlace->setChecked(menu->main_->keepsPlace()); }
     } show{this};
     main_->setKeepPlace(actKeepPlace->isChecked());
+}
+
+void DisplayMenu::actKeepTapeExecute(QObject*) {
+    // The tick shows what was stored, also after a save that failed.
+    struct ShowStored {
+        DisplayMenu* menu;
+        ~ShowStored() { menu->actKeepTape->setChecked(menu->tape_->keepsTape()); }
+    } show{this};
+    tape_->setKeepTape(actKeepTape->isChecked());
 }
 
 } // namespace quillon

@@ -24,11 +24,13 @@ public:
     QAction* actPaste = nullptr;
     QAction* actTape = nullptr;
     QAction* actKeepPlace = nullptr;
+    QAction* actKeepTape = nullptr;
 
     void actCopyExecute(QObject* sender);
     void actPasteExecute(QObject* sender);
     void actTapeExecute(QObject* sender);
     void actKeepPlaceExecute(QObject* sender);
+    void actKeepTapeExecute(QObject* sender);
     // Enables Paste for a plain number on the clipboard, just before the menu opens.
     void menuPopup(QObject* sender);
 

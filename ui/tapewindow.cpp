@@ -1,5 +1,9 @@
 #include "ui/tapewindow.h"
 
+#include "core/datafile.h"
+#include "core/options.h"
+#include "core/readfile.h"
+
 #include "platform/announce.h"
 #include "platform/clipboard.h"
 #include "platform/displaytext.h"
@@ -7,6 +11,8 @@
 #include "platform/fonts.h"
 #include "platform/panel.h"
 #include "platform/pictures.h"
+#include "platform/savedialog.h"
+#include "platform/separator.h"
 #include "platform/speedbutton.h"
 #include "platform/widgets.h"
 #include "platform/window.h"
@@ -14,7 +20,10 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QListView>
+#include <QDir>
 #include <QScreen>
+#include <QShortcut>
+#include <QTimer>
 
 namespace quillon {
 
@@ -68,9 +77,14 @@ QFont smallFonts(int px) {
 std::string shownText(std::string_view bytes) {
     return displayText(bytes).toStdString();
 }
+
+const char* const kKeepTape = "KeepTape";
 } // namespace
 
-TfrmTape::TfrmTape() : tape_(shownText) {
+TfrmTape::TfrmTape()
+    : tape_(shownText),
+      kept_(tape_, localPath("tape.txt"),
+            [this](const std::string& message) { reportKeptFailure(message); }) {
     setObjectName(QStringLiteral("frmTape"));
     setWindowTitle(QStringLiteral("Price tape"));
     // No title bar and no taskbar entry: it belongs to the main window.
@@ -111,13 +125,20 @@ void TfrmTape::buildControls() {
     btnTapeClear = makeControl<SpeedButton>(pnlTape, "btnTapeClear", {});
     btnTapeClear->setText(QStringLiteral("Clear"));
     btnTapeClear->setFont(smallFonts(9));
-    for (SpeedButton* button : {btnTapeCopy, btnTapeClear})
+    btnTapeSave = makeControl<SpeedButton>(pnlTape, "btnTapeSave", {});
+    btnTapeSave->setText(QStringLiteral("Save\u2026"));
+    btnTapeSave->setFont(smallFonts(9));
+    btnTapeSave->setToolTip(QStringLiteral("Save the price tape as text or CSV (Ctrl+S)"));
+    btnTapeSave->setAccessibleDescription(btnTapeSave->toolTip());
+    for (SpeedButton* button : {btnTapeCopy, btnTapeClear, btnTapeSave})
         button->setAccessibleName(button->text());
 
     connect(btnTapeCopy, &QAbstractButton::clicked, this,
             [this] { guarded(this, [&] { btnTapeCopyClick(btnTapeCopy); }); });
     connect(btnTapeClear, &QAbstractButton::clicked, this,
             [this] { guarded(this, [&] { btnTapeClearClick(btnTapeClear); }); });
+    connect(btnTapeSave, &QAbstractButton::clicked, this,
+            [this] { guarded(this, [&] { btnTapeSaveClick(btnTapeSave); }); });
     connect(btnTapeClose, &QAbstractButton::clicked, this,
             [this] { guarded(this, [&] { btnTapeCloseClick(btnTapeClose); }); });
     connect(model_, &QAbstractItemModel::rowsInserted, this,
@@ -148,6 +169,7 @@ void TfrmTape::layOut() {
     lstTape->setGeometry(4, 16, kWidth - 8, h - 16 - 21);
     btnTapeCopy->setGeometry(4, h - 19, 50, 15);
     btnTapeClear->setGeometry(56, h - 19, 40, 15);
+    btnTapeSave->setGeometry(98, h - 19, 40, 15);
 }
 
 void TfrmTape::showNewest() {
@@ -163,6 +185,40 @@ void TfrmTape::btnTapeClearClick(QObject*) {
     tape_.clear();
 }
 
+void TfrmTape::btnTapeSaveClick(QObject*) {
+    const std::string name =
+        askSaveName(this, QStringLiteral("Save the price tape"), QDir::currentPath(),
+                    {{QStringLiteral("Text (*.txt)"), QStringLiteral("txt")},
+                     {QStringLiteral("CSV for a spreadsheet (*.csv)"), QStringLiteral("csv")}});
+    if (name.empty())
+        return;
+    const bool csv = QString::fromStdString(name).endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
+    saveFile(name,
+             csv ? tapeCsvFile(tape_.entries(), systemDecimalSeparator())
+                 : tapePlainFile(tape_.entries()),
+             InPlace::Refused);
+}
+
+void TfrmTape::keepFromStart(bool on) {
+    if (on)
+        kept_.startSession();
+}
+
+void TfrmTape::setKeepTape(bool on) {
+    saveOption(optionsPath(), kKeepTape, on ? 1 : 0);
+    if (on)
+        kept_.turnOn();
+    else
+        kept_.turnOff();
+}
+
+void TfrmTape::reportKeptFailure(const std::string& message) {
+    QTimer::singleShot(0, this, [this, message] {
+        QWidget* owner = main_ ? main_.data() : this;
+        showError(owner, message);
+    });
+}
+
 void TfrmTape::btnTapeCloseClick(QObject*) {
     setWanted(false);
     emit closedByUser();
@@ -172,8 +228,16 @@ void TfrmTape::dockTo(QWidget* main) {
     if (main_)
         main_->removeEventFilter(this);
     main_ = main;
-    if (main_)
+    if (main_) {
         main_->installEventFilter(this);
+        // The keys stay with the main window; Ctrl+S there saves the tape shown beside it.
+        auto* save = new QShortcut(QKeySequence::Save, main_);
+        save->setObjectName(QStringLiteral("keyTapeSave"));
+        connect(save, &QShortcut::activated, this, [this] {
+            if (isVisible() && btnTapeSave)
+                btnTapeSave->click();
+        });
+    }
     follow();
 }
 
