@@ -1054,7 +1054,8 @@ right_click_display
 # "Keep the tape" is the last entry: Up from the top wraps round to it.
 xdotool key Up Return
 poll 10 holds KeepTape=1 || fail "\"Keep the tape\" did not write KeepTape=1: '$(last_options)'"
-xdotool type '12+30='
+xdotool type '12+30'
+xdotool key Return
 # tape_text: the kept lines without their time stamps, one a line.
 tape_text() { cut -f2- "$dir/tape.txt" 2>/dev/null | paste -sd '|'; }
 poll 10 eval '[[ "$(tape_text)" == "12|+ 30|= 42" ]]' ||
