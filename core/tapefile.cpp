@@ -195,7 +195,7 @@ int openExisting(const std::string& path, int flags, struct stat& info) {
     if (::stat(path.c_str(), &info) != 0)
         return -1;
     if (!S_ISREG(info.st_mode)) {
-        errno = EACCES;
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EACCES;
         return -1;
     }
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

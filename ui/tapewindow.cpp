@@ -186,8 +186,10 @@ void TfrmTape::btnTapeClearClick(QObject*) {
 }
 
 void TfrmTape::btnTapeSaveClick(QObject*) {
+    // Over the main window, which has the keys and gets them back when the dialog closes.
+    QWidget* owner = main_ ? main_.data() : this;
     const std::string name =
-        askSaveName(this, QStringLiteral("Save the price tape"), QDir::currentPath(),
+        askSaveName(owner, QStringLiteral("Save the price tape"), QDir::currentPath(),
                     {{QStringLiteral("Text (*.txt)"), QStringLiteral("txt")},
                      {QStringLiteral("CSV for a spreadsheet (*.csv)"), QStringLiteral("csv")}});
     if (name.empty())
