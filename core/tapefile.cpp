@@ -134,10 +134,10 @@ void TapeFile::append(const TapeEntry& entry) {
     if (file == INVALID_HANDLE_VALUE)
         throw Error(writeFailure(path_, systemReason(::GetLastError())));
     DWORD written = 0;
-    const bool ok = ::GetFileType(file) == FILE_TYPE_DISK &&
-                    ::WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written,
-                                nullptr) &&
-                    written == line.size() && ::FlushFileBuffers(file);
+    const bool ok =
+        ::GetFileType(file) == FILE_TYPE_DISK &&
+        ::WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
+        written == line.size() && ::FlushFileBuffers(file);
     const DWORD code = ok ? 0 : ::GetLastError();
     ::CloseHandle(file);
     if (!ok)
@@ -257,8 +257,7 @@ void TapeFile::append(const TapeEntry& entry) {
             throw Error(writeFailure(path_, systemReason(errno)));
         const bool locked = lockFile(file.fd, LOCK_SH);
         struct stat now {};
-        if (locked && attempt < 5 &&
-            (::stat(path_.c_str(), &now) != 0 || !sameFile(now, info)))
+        if (locked && attempt < 5 && (::stat(path_.c_str(), &now) != 0 || !sameFile(now, info)))
             continue;
         ssize_t written = -1;
         do
@@ -353,8 +352,8 @@ std::string tapePlainFile(const std::deque<TapeEntry>& entries) {
 namespace {
 
 void addField(std::string& row, std::string_view field, char delimiter) {
-    const bool quoted = field.find_first_of(std::string{delimiter, '"', '\r', '\n'}) !=
-                        std::string_view::npos;
+    const bool quoted =
+        field.find_first_of(std::string{delimiter, '"', '\r', '\n'}) != std::string_view::npos;
     if (!quoted) {
         row += field;
         return;
@@ -389,8 +388,8 @@ std::string tapeCsvFile(const std::deque<TapeEntry>& entries, char decimalSepara
         }
         csv += "\r\n";
     };
-    addRow({"time", "step", "description", "quality", "ingots", "ingot value", "operator",
-            "number"});
+    addRow(
+        {"time", "step", "description", "quality", "ingots", "ingot value", "operator", "number"});
     for (const TapeEntry& entry : entries) {
         // A line of an earlier session is known by its text only.
         const std::string description =

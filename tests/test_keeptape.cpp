@@ -158,8 +158,9 @@ protected:
                     return;
                 typed = true;
                 dialogTitle_ = dialog->windowTitle();
-                focusedName_ = QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
-                                                           : QString();
+                focusedName_ = QApplication::focusWidget()
+                                   ? QApplication::focusWidget()->objectName()
+                                   : QString();
                 dialogFilters_ = dialog->nameFilters();
                 // From the event loop, not this timer's call: Enter may open a question
                 // that this timer must then answer.
@@ -210,7 +211,8 @@ TEST_F(KeepTape, TheEntryIsChosenByRightClickAndByKeysAndStoredAsKeepTape) {
     ASSERT_NE(items->child(int(at)), nullptr);
     EXPECT_EQ(items->child(int(at))->text(QAccessible::Name), "Keep the tape");
     // Chosen by a click.
-    QTest::mouseClick(open, Qt::LeftButton, {}, open->actionGeometry(action("actKeepTape")).center());
+    QTest::mouseClick(open, Qt::LeftButton, {},
+                      open->actionGeometry(action("actKeepTape")).center());
     EXPECT_TRUE(action("actKeepTape")->isChecked());
     EXPECT_EQ(dir.read("options.txt"), std::string(kOptions) + "KeepTape=1\r\n");
     EXPECT_TRUE(frmTape->keepsTape());
@@ -314,18 +316,19 @@ TEST_F(KeepTape, SaveWritesTheTapeAsTextOrCsvThroughTheSaveDialog) {
     // the dialog, the desktop gives the keys to the main window again.
     frmMain->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
-    EXPECT_TRUE(saveAs([&] { ASSERT_TRUE(pressKey(Qt::Key_S, Qt::ControlModifier)); }, "sale.csv")
-                    .empty());
+    EXPECT_TRUE(
+        saveAs([&] { ASSERT_TRUE(pressKey(Qt::Key_S, Qt::ControlModifier)); }, "sale.csv").empty());
     const std::string csv = dir.read("sale.csv");
     EXPECT_TRUE(csv.starts_with("\xEF\xBB\xBF")) << "a UTF-8 byte-order mark";
     const QString delimiter = separator_ == "," ? ";" : ",";
     QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {"-c",
-                  "import csv, json, sys\n"
-                  "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
-                  "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2], strict=True))))\n",
-                  QString::fromStdString(dir.path("sale.csv")), delimiter});
+    python.start(
+        QStringLiteral("python3"),
+        {"-c",
+         "import csv, json, sys\n"
+         "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
+         "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2], strict=True))))\n",
+         QString::fromStdString(dir.path("sale.csv")), delimiter});
     ASSERT_TRUE(python.waitForFinished(30000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     const QJsonArray rows = QJsonDocument::fromJson(python.readAllStandardOutput()).array();

@@ -13,12 +13,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <memory>
-#include <cstdlib>
 #include <random>
 #include <set>
 #include <string>
@@ -67,10 +67,10 @@ TEST(TapeTime, IsLocalTimeWithItsOffset) {
     };
     // 2027-01-02 14:04:05 UTC.
     const std::time_t t = 1798898645;
-    for (const Row& row : {Row{"UTC0", "2027-01-02T14:04:05+00:00"},
-                           Row{"CET-1", "2027-01-02T15:04:05+01:00"},
-                           Row{"NST+3:30", "2027-01-02T10:34:05-03:30"},
-                           Row{"IST-5:30", "2027-01-02T19:34:05+05:30"}}) {
+    for (const Row& row :
+         {Row{"UTC0", "2027-01-02T14:04:05+00:00"}, Row{"CET-1", "2027-01-02T15:04:05+01:00"},
+          Row{"NST+3:30", "2027-01-02T10:34:05-03:30"},
+          Row{"IST-5:30", "2027-01-02T19:34:05+05:30"}}) {
         ::setenv("TZ", row.zone, 1);
         ::tzset();
         EXPECT_EQ(isoLocalTime(t), row.text) << row.zone;
@@ -171,7 +171,8 @@ TEST(TapeFile, HostileFilesAreRefusedAtOnce) {
         {"a FIFO", [] { ASSERT_EQ(::mkfifo("tape.txt", 0600), 0); }, "Cannot open file ./tape.txt"},
         {"a link to a device", [] { ASSERT_EQ(::symlink("/dev/zero", "tape.txt"), 0); },
          "Cannot open file ./tape.txt"},
-        {"a folder", [] { ASSERT_EQ(::mkdir("tape.txt", 0700), 0); }, "Cannot open file ./tape.txt"},
+        {"a folder", [] { ASSERT_EQ(::mkdir("tape.txt", 0700), 0); },
+         "Cannot open file ./tape.txt"},
         {"a huge file",
          [] {
              const int fd = ::open("tape.txt", O_WRONLY | O_CREAT, 0600);
@@ -312,7 +313,8 @@ TEST_F(TapeFileKills, TwoProgramsAppendingInterleaveWholeLinesAndLoseNone) {
 // --- Saving the tape ---
 
 std::deque<TapeEntry> sampleTape() {
-    Tape tape([](std::string_view bytes) { return std::string(bytes); }, [] { return std::time_t(0); });
+    Tape tape([](std::string_view bytes) { return std::string(bytes); },
+              [] { return std::time_t(0); });
     tape.priced({"Plate \"Royal\" gorget, large", Quality::High, 10, 18, 180});
     tape.started("180");
     tape.applied(opAdd, "1,5");
@@ -334,9 +336,10 @@ std::deque<TapeEntry> sampleTape() {
 TEST(TapeSave, PlainTextIsTheLinesAsShown) {
     const std::deque<TapeEntry> tape = sampleTape();
     const std::string text = tapePlainFile(tape);
-    EXPECT_TRUE(text.starts_with("Helm \u00b7 MQ \u00b7 3 \u00d7 7 = 21\r\n"
-                                 "Plate \"Royal\" gorget, large \u00b7 HQ \u00b7 10 \u00d7 18 = 180\r\n"
-                                 "180\r\n+ 1,5\r\n= 181,5\r\n"))
+    EXPECT_TRUE(
+        text.starts_with("Helm \u00b7 MQ \u00b7 3 \u00d7 7 = 21\r\n"
+                         "Plate \"Royal\" gorget, large \u00b7 HQ \u00b7 10 \u00d7 18 = 180\r\n"
+                         "180\r\n+ 1,5\r\n= 181,5\r\n"))
         << text;
     EXPECT_TRUE(text.ends_with("\r\n=HYPERLINK(\"x\") \u00b7 3 \u00d7 0 = 0\r\n")) << text;
 }
@@ -357,7 +360,8 @@ TEST(TapeSave, CsvHasOneQuotedRowPerLineAfterAByteOrderMark) {
     EXPECT_EQ(tapeCsvFile(sampleTape(), ','), withSemicolons);
     // Where "," is no decimal separator it separates the fields.
     const std::string withCommas = tapeCsvFile(sampleTape(), '.');
-    EXPECT_NE(withCommas.find("\r\nT,operation,,,,,+,\"1,5\"\r\n"), std::string::npos) << withCommas;
+    EXPECT_NE(withCommas.find("\r\nT,operation,,,,,+,\"1,5\"\r\n"), std::string::npos)
+        << withCommas;
     EXPECT_NE(withCommas.find("\r\nT,pick,\"Plate \"\"Royal\"\" gorget, large\",HQ,10,18,,180\r\n"),
               std::string::npos);
 }

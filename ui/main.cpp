@@ -47,6 +47,10 @@ bool belongsTo(const QWidget* window, const QWidget* main) {
 }
 } // namespace
 
+namespace {
+std::optional<int32_t> placeOption(const StringList& options, const std::string& name);
+} // namespace
+
 TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
     buildControls();
     bindHandlers();
@@ -55,6 +59,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
     try {
         startOptions_.loadLines(optionsPath());
         readPlace(startOptions_);
+        keptTapeAtStart_ = placeOption(startOptions_, "KeepTape") == 1;
     } catch (const Error&) {
         startFailure_ = std::current_exception(); // the creation steps report it
     }
@@ -202,8 +207,8 @@ const std::string kKeepPlace = "KeepPlace";
 const std::string kWindowLeft = "WindowLeft";
 const std::string kWindowTop = "WindowTop";
 
-// An option of the kept place: absent, empty or no whole number, it is none, and no
-// message.
+// An option of the kept place or tape: absent, empty or no whole number, it is none, and
+// no message.
 std::optional<int32_t> placeOption(const StringList& options, const std::string& name) {
     const std::string value = options.valueOf(name);
     if (value.empty())

@@ -45,17 +45,6 @@ struct Forms {
 std::unique_ptr<Forms> forms;
 } // namespace
 
-namespace {
-// A file that cannot be read counts as off here; the main window reports it.
-bool keepTapeSaved() {
-    try {
-        return findOption(optionsPath(), "KeepTape") == 1;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-} // namespace
-
 void createForms() {
     setApplicationTitle(QStringLiteral("Quillon"));
     QApplication::setApplicationName(QStringLiteral("Quillon"));
@@ -78,7 +67,7 @@ void createForms() {
     main->calculator().setListener(&tape->tape());
     main->itemSession().setListener(&tape->tape());
     tape->dockTo(main);
-    tape->keepFromStart(keepTapeSaved());
+    tape->keepFromStart(main->keptTapeAtStart());
     new DisplayMenu(main, tape);
     // OK's preferences reach the main window through these; the dialog knows no window.
     PreferenceHooks hooks;

@@ -17,10 +17,10 @@
 #include "platform/widgets.h"
 #include "platform/window.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QListView>
-#include <QDir>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
@@ -82,9 +82,8 @@ const char* const kKeepTape = "KeepTape";
 } // namespace
 
 TfrmTape::TfrmTape()
-    : tape_(shownText),
-      kept_(tape_, localPath("tape.txt"),
-            [this](const std::string& message) { reportKeptFailure(message); }) {
+    : tape_(shownText), kept_(tape_, localPath("tape.txt"),
+                              [this](const std::string& message) { reportKeptFailure(message); }) {
     setObjectName(QStringLiteral("frmTape"));
     setWindowTitle(QStringLiteral("Price tape"));
     // No title bar and no taskbar entry: it belongs to the main window.
@@ -194,7 +193,8 @@ void TfrmTape::btnTapeSaveClick(QObject*) {
                      {QStringLiteral("CSV for a spreadsheet (*.csv)"), QStringLiteral("csv")}});
     if (name.empty())
         return;
-    const bool csv = QString::fromStdString(name).endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
+    const bool csv =
+        QString::fromStdString(name).endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
     saveFile(name,
              csv ? tapeCsvFile(tape_.entries(), systemDecimalSeparator())
                  : tapePlainFile(tape_.entries()),
