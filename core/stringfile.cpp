@@ -10,6 +10,7 @@
 #include "core/stringlist.h"
 
 #include "core/datafile.h"
+#include "core/descriptor.h"
 #include "core/error.h"
 #include "core/readfile.h"
 
@@ -120,25 +121,6 @@ void saveFile(const std::string& path, const std::string& text, InPlace inPlace)
 #else
 
 namespace {
-
-// A descriptor closed when it goes out of scope, unless closed by hand first.
-struct Descriptor {
-    int fd = -1;
-    Descriptor() = default;
-    explicit Descriptor(int from) : fd(from) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    // A close can report a write that failed late, as on a network file system.
-    bool close() {
-        const int was = fd;
-        fd = -1;
-        return ::close(was) == 0 || errno == EINTR;
-    }
-};
 
 // A temporary file's name, removed when it goes out of scope unless released first.
 class TemporaryName {

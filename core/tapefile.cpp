@@ -9,6 +9,7 @@
 #endif
 
 #include "core/datafile.h"
+#include "core/descriptor.h"
 #include "core/error.h"
 
 #include <cerrno>
@@ -157,19 +158,6 @@ namespace {
 std::string systemReason(int err) {
     return std::generic_category().message(err);
 }
-
-// A descriptor closed when it goes out of scope.
-struct Descriptor {
-    int fd = -1;
-    Descriptor() = default;
-    explicit Descriptor(int from) : fd(from) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 // Appenders hold the file shared while they write, the tidying at start-up holds it
 // alone; a lock that stays taken (a program stopped mid-write) is waited for a little

@@ -269,6 +269,8 @@ TEST_F(TapeFileKills, AKillWhileAppendingTearsAtMostTheLastLine) {
     std::uniform_int_distribution<int> delay(0, 3000);
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::size_t tidied = 0;
+    std::size_t beforeRewriteEnded = 0;
+    std::size_t linesBefore = 0;
     for (int kill = 0; kill < 200; ++kill) {
         const pid_t child = startAppending(kill % 1000);
         ASSERT_GT(child, 0);
@@ -289,9 +291,14 @@ TEST_F(TapeFileKills, AKillWhileAppendingTearsAtMostTheLastLine) {
             read.lines.size() > kCompactAbove ? kCompactTo : read.lines.size();
         ASSERT_EQ(shown.size(), expected) << "kill " << kill;
         ASSERT_EQ(checkLines(shown, false), "") << "kill " << kill;
+        // The child started with a file to tidy and was killed before its rewrite ended.
+        if (linesBefore > kCompactAbove && read.lines.size() > kCompactAbove)
+            ++beforeRewriteEnded;
         if (read.lines.size() > kCompactAbove)
             ++tidied;
+        linesBefore = read.lines.size();
     }
+    RecordProperty("kills_before_a_rewrite_ended", int(beforeRewriteEnded));
     EXPECT_GT(tidied, 0u) << "no start had a file to tidy";
 }
 

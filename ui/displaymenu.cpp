@@ -108,22 +108,29 @@ void DisplayMenu::actTapeExecute(QObject*) {
     tape_->setWanted(actTape->isChecked());
 }
 
-void DisplayMenu::actKeepPlaceExecute(QObject*) {
-    // The tick shows what was stored, also after a save that failed.
+namespace {
+// Applies a switch's new tick; the tick then shows what was stored, also after a save
+// that failed.
+template <class Apply, class Stored> void storeSwitch(QAction* entry, Apply apply, Stored stored) {
     struct ShowStored {
-        DisplayMenu* menu;
-        ~ShowStored() { menu->actKeepPlace->setChecked(menu->main_->keepsPlace()); }
-    } show{this};
-    main_->setKeepPlace(actKeepPlace->isChecked());
+        QAction* entry;
+        Stored& stored;
+        ~ShowStored() { entry->setChecked(stored()); }
+    } show{entry, stored};
+    apply(entry->isChecked());
+}
+} // namespace
+
+void DisplayMenu::actKeepPlaceExecute(QObject*) {
+    storeSwitch(
+        actKeepPlace, [this](bool on) { main_->setKeepPlace(on); },
+        [this] { return main_->keepsPlace(); });
 }
 
 void DisplayMenu::actKeepTapeExecute(QObject*) {
-    // The tick shows what was stored, also after a save that failed.
-    struct ShowStored {
-        DisplayMenu* menu;
-        ~ShowStored() { menu->actKeepTape->setChecked(menu->tape_->keepsTape()); }
-    } show{this};
-    tape_->setKeepTape(actKeepTape->isChecked());
+    storeSwitch(
+        actKeepTape, [this](bool on) { tape_->setKeepTape(on); },
+        [this] { return tape_->keepsTape(); });
 }
 
 } // namespace quillon
