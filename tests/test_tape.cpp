@@ -161,6 +161,26 @@ TEST(TapeLines, KeepsTheLastThousandLinesAndCopiesThemAsPlainText) {
     EXPECT_EQ(recorder.log, "c.");
 }
 
+TEST(TapeLines, KeptLinesComeFirstDecodedAndTheSessionStartsWithItsRule) {
+    Tape tape([](std::string_view bytes) { return "<" + std::string(bytes) + ">"; },
+              [] { return std::time_t(1798898645); });
+    tape.started("5");
+    std::vector<KeptLine> kept;
+    for (int i = 0; i < 1200; ++i)
+        kept.push_back({"T", std::to_string(i)});
+    tape.restore(kept);
+    ASSERT_EQ(tape.size(), Tape::kMaxLines);
+    EXPECT_EQ(tape.entries().front().text, "<201>") << "the last thousand, the session's included";
+    EXPECT_EQ(tape.entries()[998].text, "<1199>");
+    EXPECT_EQ(tape.entries()[998].step, TapeStep::Kept);
+    EXPECT_EQ(tape.entries().back().text, "5");
+    tape.startSession();
+    const TapeEntry& rule = tape.entries().back();
+    EXPECT_EQ(rule.step, TapeStep::Rule);
+    EXPECT_EQ(rule.text, "\u2014\u2014 " + rule.time.substr(0, 10) + " " + rule.time.substr(11, 5) +
+                             " \u2014\u2014");
+}
+
 // --- Pasted text ---
 
 // The keys as the text they type; "-" when the text is refused.
