@@ -14,7 +14,6 @@
 #include "ui/tapewindow.h"
 
 #include <QAbstractButton>
-#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -79,13 +78,7 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
     }
 
-    QMenu* openMenu() {
-        QWidget* box = mainControl("lblBox");
-        QTest::mouseClick(frmMain->windowHandle(), Qt::RightButton, {},
-                          box->mapTo(frmMain, box->rect().center()));
-        QMenu* shown = menu();
-        return shown && shown->isVisible() ? shown : nullptr;
-    }
+    QMenu* openMenu() { return openDisplayMenu(); }
     void choose(const char* name) {
         QMenu* open = openMenu();
         ASSERT_NE(open, nullptr);
@@ -198,18 +191,8 @@ protected:
 TEST_F(KeepTape, TheEntryIsChosenByRightClickAndByKeysAndStoredAsKeepTape) {
     startWith(kOptions);
     QMenu* open = openMenu();
-    ASSERT_NE(open, nullptr);
-    const QList<QAction*> entries = open->actions();
-    const qsizetype at = entries.indexOf(action("actKeepTape"));
-    ASSERT_GE(at, 1);
-    EXPECT_EQ(entries[at - 1], action("actKeepPlace")) << "after \"Keep this place\"";
-    EXPECT_EQ(action("actKeepTape")->text(), "Keep the tape");
-    EXPECT_TRUE(action("actKeepTape")->isCheckable());
-    EXPECT_FALSE(action("actKeepTape")->isChecked());
-    QAccessibleInterface* items = QAccessible::queryAccessibleInterface(open);
-    ASSERT_NE(items, nullptr);
-    ASSERT_NE(items->child(int(at)), nullptr);
-    EXPECT_EQ(items->child(int(at))->text(QAccessible::Name), "Keep the tape");
+    expectSwitchAfter(open, "actKeepTape", "actKeepPlace", "Keep the tape");
+    ASSERT_FALSE(HasFatalFailure());
     // Chosen by a click.
     QTest::mouseClick(open, Qt::LeftButton, {},
                       open->actionGeometry(action("actKeepTape")).center());
