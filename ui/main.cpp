@@ -7,6 +7,7 @@
 
 #include "core/convert.h"
 #include "core/options.h"
+#include "core/tapefile.h"
 #include "platform/errorbox.h"
 #include "platform/fonts.h"
 #include "platform/panel.h"
@@ -59,7 +60,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
     try {
         startOptions_.loadLines(optionsPath());
         readPlace(startOptions_);
-        keptTapeAtStart_ = placeOption(startOptions_, "KeepTape") == 1;
+        keptTapeAtStart_ = placeOption(startOptions_, kKeepTapeOption) == 1;
     } catch (const Error&) {
         startFailure_ = std::current_exception(); // the creation steps report it
     }

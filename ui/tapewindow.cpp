@@ -77,8 +77,6 @@ QFont smallFonts(int px) {
 std::string shownText(std::string_view bytes) {
     return displayText(bytes).toStdString();
 }
-
-const char* const kKeepTape = "KeepTape";
 } // namespace
 
 TfrmTape::TfrmTape()
@@ -207,7 +205,7 @@ void TfrmTape::keepFromStart(bool on) {
 }
 
 void TfrmTape::setKeepTape(bool on) {
-    saveOption(optionsPath(), kKeepTape, on ? 1 : 0);
+    saveOption(optionsPath(), kKeepTapeOption, on ? 1 : 0);
     if (on)
         kept_.turnOn();
     else
