@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -55,6 +56,15 @@ std::string numbered(std::size_t count, std::size_t first = 1) {
     std::string text;
     for (std::size_t i = first; i < first + count; ++i)
         text += "2027-01-02T15:04:05+01:00\t" + std::to_string(i) + "\n";
+    return text;
+}
+
+// `count` lines of the child `child`, numbered from 0.
+std::string numberedBy(int child, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += "2027-01-02T15:04:05+01:00\tchild " + std::to_string(child) + " line " +
+                std::to_string(i) + "\n";
     return text;
 }
 
@@ -263,16 +273,38 @@ protected:
 };
 
 TEST_F(TapeFileKills, AKillWhileAppendingTearsAtMostTheLastLine) {
-    // Lines enough to pass the tidying's limit now and then, so kills fall into it too.
     const unsigned seed = std::random_device{}();
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> delay(0, 3000);
+    // Killed within about twice the time a child takes to start on a file past the limit
+    // and add 200 lines, so the kills fall anywhere in both, whatever this machine's speed.
+    writeHere("tape.txt", std::string());
+    std::ofstream(kPath, std::ios::binary) << numberedBy(999, kCompactAbove + 1);
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t timed = startAppending(499, 200);
+    int timedStatus = 0;
+    ASSERT_EQ(::waitpid(timed, &timedStatus, 0), timed);
+    ASSERT_TRUE(WIFEXITED(timedStatus) && WEXITSTATUS(timedStatus) == 0);
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - started);
+    std::uniform_int_distribution<long> delay(0, std::max<long>(2 * span.count(), 50));
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::size_t tidied = 0;
     std::size_t beforeRewriteEnded = 0;
     std::size_t linesBefore = 0;
+    long padded = kCompactAbove + 1;
     for (int kill = 0; kill < 200; ++kill) {
-        const pid_t child = startAppending(kill % 1000);
+        // Every fifth child starts with a file past the limit, whatever this machine's
+        // speed, so its start rewrites it while the kill may come.
+        if (kill % 5 == 0) {
+            std::string pad;
+            for (std::size_t n = readTapeText(readHere("tape.txt")).lines.size();
+                 n <= kCompactAbove; ++n)
+                pad +=
+                    "2027-01-02T15:04:05+01:00\tchild 999 line " + std::to_string(padded++) + "\n";
+            std::ofstream(kPath, std::ios::binary | std::ios::app) << pad;
+            linesBefore = readTapeText(readHere("tape.txt")).lines.size();
+        }
+        const pid_t child = startAppending(kill % 500);
         ASSERT_GT(child, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         ::kill(child, SIGKILL);
