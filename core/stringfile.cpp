@@ -9,6 +9,8 @@
 
 #include "core/stringlist.h"
 
+#include "core/datafile.h"
+#include "core/descriptor.h"
 #include "core/error.h"
 #include "core/readfile.h"
 
@@ -26,10 +28,9 @@
 
 namespace quillon {
 
-void StringList::loadLines(const std::string& path) {
-    std::string bytes;
+std::string readDataFile(const std::string& path) {
     try {
-        bytes = readWholeFile(path);
+        return readWholeFile(path);
     } catch (const OpenError&) {
         throw Error("Cannot open file " + path);
     } catch (const FileTooLarge&) {
@@ -37,7 +38,14 @@ void StringList::loadLines(const std::string& path) {
     } catch (const IoError&) {
         throw Error("Stream read error");
     }
-    lines_ = splitLines(bytes);
+}
+
+void StringList::loadLines(const std::string& path) {
+    lines_ = splitLines(readDataFile(path));
+}
+
+void StringList::saveLines(const std::string& path) const {
+    saveFile(path, joinLines(lines_), InPlace::Allowed);
 }
 
 namespace {
@@ -91,13 +99,12 @@ void writeInPlace(const std::string& path, const std::string& text) {
 
 } // namespace
 
-void StringList::saveLines(const std::string& path) const {
-    const std::string text = joinLines(lines_);
+void saveFile(const std::string& path, const std::string& text, InPlace inPlace) {
     // Written beside the target and renamed over it, so a failure at any point leaves
     // the old file whole.
     QSaveFile file(filePath(path));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (!QFile::exists(filePath(path)))
+        if (inPlace == InPlace::Refused || !QFile::exists(filePath(path)))
             throw Error("Cannot create file " + path);
         writeInPlace(path, text);
         return;
@@ -114,25 +121,6 @@ void StringList::saveLines(const std::string& path) const {
 #else
 
 namespace {
-
-// A descriptor closed when it goes out of scope, unless closed by hand first.
-struct Descriptor {
-    int fd = -1;
-    Descriptor() = default;
-    explicit Descriptor(int from) : fd(from) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    // A close can report a write that failed late, as on a network file system.
-    bool close() {
-        const int was = fd;
-        fd = -1;
-        return ::close(was) == 0 || errno == EINTR;
-    }
-};
 
 // A temporary file's name, removed when it goes out of scope unless released first.
 class TemporaryName {
@@ -301,8 +289,7 @@ void writeInPlace(const std::string& path, const std::string& target, const std:
 
 } // namespace
 
-void StringList::saveLines(const std::string& path) const {
-    const std::string text = joinLines(lines_);
+void saveFile(const std::string& path, const std::string& text, InPlace inPlace) {
     const std::string target = targetOf(path);
     // A file the user may not write is refused, even where the folder would let it be
     // replaced.
@@ -332,7 +319,7 @@ void StringList::saveLines(const std::string& path) const {
         temporary.release();
         // Only the folder's mode refusing new files; an immutable folder (EPERM) refuses
         // every change, and the file stays as it is.
-        if (exists && err == EACCES) {
+        if (exists && err == EACCES && inPlace == InPlace::Allowed) {
             writeInPlace(path, target, text);
             return;
         }
@@ -353,6 +340,8 @@ void StringList::saveLines(const std::string& path) const {
         // leaves the old file.
         if (!refusedForPermission(err))
             throw Error("Stream write error");
+        if (inPlace == InPlace::Refused)
+            throw Error("Cannot create file " + path);
         writeInPlace(path, target, text);
         return;
     }

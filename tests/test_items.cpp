@@ -379,7 +379,7 @@ TEST_F(Items, FailedLoadKeepsTheListAndPutsItsKindButtonBackDown) {
 
         pick(2);
         EXPECT_EQ(display()->text(), "308") << "22 ingots at ARMQ";
-        EXPECT_EQ(frmTape->tape().lines().back(),
+        EXPECT_EQ(frmTape->tape().entries().back().text,
                   "Plate Breastplate \u00b7 MQ \u00b7 22 \u00d7 14 = 308");
         EXPECT_EQ(boxes.boxes().size(), seen + 1);
     }

@@ -6,7 +6,6 @@
 #include "ui/startup.h"
 #include "ui/tapewindow.h"
 
-#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -25,14 +24,7 @@ const char* const kOptions = "Keys=1\r\nOntop=1\r\n; a line of the user's\r\nARH
 
 class KeepPlace : public test::Forms {
 protected:
-    // A right click on the display, through the window as the window system gives it.
-    QMenu* openMenu() {
-        QWidget* box = mainControl("lblBox");
-        QTest::mouseClick(frmMain->windowHandle(), Qt::RightButton, {},
-                          box->mapTo(frmMain, box->rect().center()));
-        QMenu* shown = menu();
-        return shown && shown->isVisible() ? shown : nullptr;
-    }
+    QMenu* openMenu() { return openDisplayMenu(); }
     void chooseKeepPlace() {
         QMenu* open = openMenu();
         ASSERT_NE(open, nullptr);
@@ -69,20 +61,8 @@ protected:
 TEST_F(KeepPlace, TheMenuEntryStoresThePlaceAndTheSwitch) {
     start(kOptions);
     QMenu* open = openMenu();
-    ASSERT_NE(open, nullptr);
-    const QList<QAction*> entries = open->actions();
-    ASSERT_GE(entries.size(), 2);
-    EXPECT_EQ(entries.back(), action("actKeepPlace")) << "after \"Price tape\"";
-    EXPECT_EQ(entries[entries.size() - 2], action("actTape"));
-    EXPECT_EQ(action("actKeepPlace")->text(), "Keep this place");
-    EXPECT_TRUE(action("actKeepPlace")->isCheckable());
-    EXPECT_FALSE(action("actKeepPlace")->isChecked());
-    // A screen reader reads the entry by its text.
-    QAccessibleInterface* menuItems = QAccessible::queryAccessibleInterface(open);
-    ASSERT_NE(menuItems, nullptr);
-    QAccessibleInterface* item = menuItems->child(menuItems->childCount() - 1);
-    ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->text(QAccessible::Name), "Keep this place");
+    expectSwitchAfter(open, "actKeepPlace", "actTape", "Keep this place");
+    ASSERT_FALSE(HasFatalFailure());
     open->close();
 
     frmMain->move(frmMain->pos() + QPoint(-31, 17));

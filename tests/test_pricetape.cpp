@@ -136,7 +136,8 @@ TEST_F(PriceTape, RightClickOnEitherDisplayControlOpensTheMenuAndEscapeClosesIt)
         QStringList captions;
         for (QAction* item : open->actions())
             captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
-        EXPECT_EQ(captions, QStringList({"Copy", "Paste", "-", "Price tape", "Keep this place"}));
+        EXPECT_EQ(captions, QStringList({"Copy", "Paste", "-", "Price tape", "Keep this place",
+                                         "Keep the tape"}));
         EXPECT_TRUE(action("actTape")->isCheckable());
         EXPECT_TRUE(action("actKeepPlace")->isCheckable());
         ASSERT_TRUE(pressKey(Qt::Key_Escape));
@@ -151,7 +152,8 @@ TEST_F(PriceTape, RightClickOnEitherDisplayControlOpensTheMenuAndEscapeClosesIt)
 TEST_F(PriceTape, KeysChooseInTheMenuWithoutReachingTheCalculator) {
     click("2 + 3");
     ASSERT_NE(openMenu(), nullptr);
-    // "Price tape", the last entry but one, by wrapping upwards; Enter chooses it.
+    // "Price tape", the last entry but two, by wrapping upwards; Enter chooses it.
+    ASSERT_TRUE(pressKey(Qt::Key_Up));
     ASSERT_TRUE(pressKey(Qt::Key_Up));
     ASSERT_TRUE(pressKey(Qt::Key_Up));
     ASSERT_TRUE(pressKey(Qt::Key_Return));

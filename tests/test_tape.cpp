@@ -31,7 +31,10 @@ Key keyOf(const std::string& caption) {
 }
 
 Lines linesOf(const Tape& tape) {
-    return {tape.lines().begin(), tape.lines().end()};
+    Lines lines;
+    for (const TapeEntry& entry : tape.entries())
+        lines.push_back(entry.text);
+    return lines;
 }
 
 // Presses keys given by captions as the window does: a failing key is reported and
@@ -143,9 +146,9 @@ TEST(TapeLines, KeepsTheLastThousandLinesAndCopiesThemAsPlainText) {
     tape.setObserver(&recorder);
     for (int i = 1; i <= 1002; ++i)
         tape.started(std::to_string(i));
-    ASSERT_EQ(tape.lines().size(), Tape::kMaxLines);
-    EXPECT_EQ(tape.lines().front(), "3");
-    EXPECT_EQ(tape.lines().back(), "1002");
+    ASSERT_EQ(tape.size(), Tape::kMaxLines);
+    EXPECT_EQ(tape.entries().front().text, "3");
+    EXPECT_EQ(tape.entries().back().text, "1002");
     EXPECT_EQ(recorder.log.substr(recorder.log.size() - 14), "d.a999.d.a999.");
     const std::string text = tape.plainText();
     EXPECT_EQ(text.substr(0, 6), "3\n4\n5\n");
@@ -153,9 +156,29 @@ TEST(TapeLines, KeepsTheLastThousandLinesAndCopiesThemAsPlainText) {
 
     recorder.log.clear();
     tape.clear();
-    EXPECT_TRUE(tape.lines().empty());
+    EXPECT_EQ(tape.size(), 0u);
     EXPECT_EQ(tape.plainText(), "");
     EXPECT_EQ(recorder.log, "c.");
+}
+
+TEST(TapeLines, KeptLinesComeFirstDecodedAndTheSessionStartsWithItsRule) {
+    Tape tape([](std::string_view bytes) { return "<" + std::string(bytes) + ">"; },
+              [] { return std::time_t(1798898645); });
+    tape.started("5");
+    std::vector<KeptLine> kept;
+    for (int i = 0; i < 1200; ++i)
+        kept.push_back({"T", std::to_string(i)});
+    tape.restore(kept);
+    ASSERT_EQ(tape.size(), Tape::kMaxLines);
+    EXPECT_EQ(tape.entries().front().text, "<201>") << "the last thousand, the session's included";
+    EXPECT_EQ(tape.entries()[998].text, "<1199>");
+    EXPECT_EQ(tape.entries()[998].step, TapeStep::Kept);
+    EXPECT_EQ(tape.entries().back().text, "5");
+    tape.startSession();
+    const TapeEntry& rule = tape.entries().back();
+    EXPECT_EQ(rule.step, TapeStep::Rule);
+    EXPECT_EQ(rule.text, "\u2014\u2014 " + rule.time.substr(0, 10) + " " + rule.time.substr(11, 5) +
+                             " \u2014\u2014");
 }
 
 // --- Pasted text ---

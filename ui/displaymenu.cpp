@@ -50,6 +50,13 @@ DisplayMenu::DisplayMenu(TfrmMain* main, TfrmTape* tape) : QObject(main), main_(
     main->installEventFilter(this);
     main->cbItems->installEventFilter(this);
 
+    actKeepTape = new QAction(QStringLiteral("Keep the tape"), main);
+    actKeepTape->setObjectName(QStringLiteral("actKeepTape"));
+    actKeepTape->setCheckable(true);
+    actKeepTape->setChecked(tape->keepsTape());
+    connect(actKeepTape, &QAction::triggered, this,
+            [this] { guarded(main_, [&] { actKeepTapeExecute(actKeepTape); }); });
+
     connect(actCopy, &QAction::triggered, this,
             [this] { guarded(main_, [&] { actCopyExecute(actCopy); }); });
     connect(actPaste, &QAction::triggered, this,
@@ -84,6 +91,7 @@ void DisplayMenu::openAt(QWidget* control, const QPoint& pos) {
         menu->addSeparator();
         menu->addAction(actTape);
         menu->addAction(actKeepPlace);
+        menu->addAction(actKeepTape);
         connect(menu, &QMenu::aboutToShow, this,
                 [this] { guarded(main_, [&] { menuPopup(menu); }); });
     }
@@ -132,13 +140,29 @@ void DisplayMenu::actTapeExecute(QObject*) {
     tape_->setWanted(actTape->isChecked());
 }
 
-void DisplayMenu::actKeepPlaceExecute(QObject*) {
-    // The tick shows what was stored, also after a save that failed.
+namespace {
+// Applies a switch's new tick; the tick then shows what was stored, also after a save
+// that failed.
+template <class Apply, class Stored> void storeSwitch(QAction* entry, Apply apply, Stored stored) {
     struct ShowStored {
-        DisplayMenu* menu;
-        ~ShowStored() { menu->actKeepPlace->setChecked(menu->main_->keepsPlace()); }
-    } show{this};
-    main_->setKeepPlace(actKeepPlace->isChecked());
+        QAction* entry;
+        Stored& stored;
+        ~ShowStored() { entry->setChecked(stored()); }
+    } show{entry, stored};
+    apply(entry->isChecked());
+}
+} // namespace
+
+void DisplayMenu::actKeepPlaceExecute(QObject*) {
+    storeSwitch(
+        actKeepPlace, [this](bool on) { main_->setKeepPlace(on); },
+        [this] { return main_->keepsPlace(); });
+}
+
+void DisplayMenu::actKeepTapeExecute(QObject*) {
+    storeSwitch(
+        actKeepTape, [this](bool on) { tape_->setKeepTape(on); },
+        [this] { return tape_->keepsTape(); });
 }
 
 } // namespace quillon

@@ -26,11 +26,13 @@ public:
     QAction* actKeepPlace = nullptr;
     // Shift+F10, the keyboard's other way to the menu beside the Menu key; in no menu.
     QAction* actMenuKey = nullptr;
+    QAction* actKeepTape = nullptr;
 
     void actCopyExecute(QObject* sender);
     void actPasteExecute(QObject* sender);
     void actTapeExecute(QObject* sender);
     void actKeepPlaceExecute(QObject* sender);
+    void actKeepTapeExecute(QObject* sender);
     // Enables Paste for a plain number on the clipboard, just before the menu opens.
     void menuPopup(QObject* sender);
 

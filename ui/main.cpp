@@ -7,6 +7,7 @@
 
 #include "core/convert.h"
 #include "core/options.h"
+#include "core/tapefile.h"
 #include "platform/errorbox.h"
 #include "platform/fonts.h"
 #include "platform/panel.h"
@@ -48,6 +49,10 @@ bool belongsTo(const QWidget* window, const QWidget* main) {
 }
 } // namespace
 
+namespace {
+std::optional<int32_t> placeOption(const StringList& options, const std::string& name);
+} // namespace
+
 TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
     buildControls();
     bindHandlers();
@@ -56,6 +61,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
     try {
         startOptions_.loadLines(optionsPath());
         readPlace(startOptions_);
+        keptTapeAtStart_ = placeOption(startOptions_, kKeepTapeOption) == 1;
     } catch (const Error&) {
         startFailure_ = std::current_exception(); // the creation steps report it
     }
@@ -211,8 +217,8 @@ const std::string kKeepPlace = "KeepPlace";
 const std::string kWindowLeft = "WindowLeft";
 const std::string kWindowTop = "WindowTop";
 
-// An option of the kept place: absent, empty or no whole number, it is none, and no
-// message.
+// An option of the kept place or tape: absent, empty or no whole number, it is none, and
+// no message.
 std::optional<int32_t> placeOption(const StringList& options, const std::string& name) {
     const std::string value = options.valueOf(name);
     if (value.empty())

@@ -128,6 +128,9 @@ public:
     // every drag, and the next start opens there; off, it stores only that it is off.
     void setKeepPlace(bool on);
     bool keepsPlace() const { return keepPlace_; }
+    // "Keep the tape" as the start's one reading of the options file found it: on only
+    // for KeepTape=1.
+    bool keptTapeAtStart() const { return keptTapeAtStart_; }
 
     // What a click on the options icon opens; set by whoever owns the options dialog.
     void setOptionsOpener(std::function<void()> open);
@@ -183,6 +186,7 @@ private:
     std::function<void()> openOptions_;
     bool shownOnce_ = false;
     bool keepPlace_ = false;
+    bool keptTapeAtStart_ = false;
     std::optional<QPoint> keptPlace_;
     // The options file as start-up read it once, for the creation steps, or why it could
     // not be read; emptied when they have run.

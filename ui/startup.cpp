@@ -67,6 +67,7 @@ void createForms() {
     main->calculator().setListener(&tape->tape());
     main->itemSession().setListener(&tape->tape());
     tape->dockTo(main);
+    tape->keepFromStart(main->keptTapeAtStart());
     new DisplayMenu(main, tape);
     // OK's preferences reach the main window through these; the dialog knows no window.
     PreferenceHooks hooks;

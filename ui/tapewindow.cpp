@@ -1,5 +1,9 @@
 #include "ui/tapewindow.h"
 
+#include "core/datafile.h"
+#include "core/options.h"
+#include "core/readfile.h"
+
 #include "platform/announce.h"
 #include "platform/clipboard.h"
 #include "platform/displaytext.h"
@@ -8,14 +12,19 @@
 #include "platform/onscreen.h"
 #include "platform/panel.h"
 #include "platform/pictures.h"
+#include "platform/savedialog.h"
+#include "platform/separator.h"
 #include "platform/speedbutton.h"
 #include "platform/widgets.h"
 #include "platform/window.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QListView>
 #include <QScreen>
+#include <QShortcut>
+#include <QTimer>
 
 namespace quillon {
 
@@ -30,14 +39,14 @@ TapeModel::~TapeModel() {
 }
 
 int TapeModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(tape_.lines().size());
+    return parent.isValid() ? 0 : int(tape_.size());
 }
 
 QVariant TapeModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
-        return QString::fromStdString(tape_.lines()[std::size_t(index.row())]);
+        return QString::fromStdString(tape_.line(std::size_t(index.row())));
     return {};
 }
 
@@ -71,7 +80,9 @@ std::string shownText(std::string_view bytes) {
 }
 } // namespace
 
-TfrmTape::TfrmTape() : tape_(shownText) {
+TfrmTape::TfrmTape()
+    : tape_(shownText), kept_(tape_, localPath("tape.txt"),
+                              [this](const std::string& message) { reportKeptFailure(message); }) {
     setObjectName(QStringLiteral("frmTape"));
     setWindowTitle(QStringLiteral("Price tape"));
     // No title bar and no taskbar entry: it belongs to the main window.
@@ -112,13 +123,20 @@ void TfrmTape::buildControls() {
     btnTapeClear = makeControl<SpeedButton>(pnlTape, "btnTapeClear", {});
     btnTapeClear->setText(QStringLiteral("Clear"));
     btnTapeClear->setFont(smallFonts(9));
-    for (SpeedButton* button : {btnTapeCopy, btnTapeClear})
+    btnTapeSave = makeControl<SpeedButton>(pnlTape, "btnTapeSave", {});
+    btnTapeSave->setText(QStringLiteral("Save\u2026"));
+    btnTapeSave->setFont(smallFonts(9));
+    btnTapeSave->setToolTip(QStringLiteral("Save the price tape as text or CSV (Ctrl+S)"));
+    btnTapeSave->setAccessibleDescription(btnTapeSave->toolTip());
+    for (SpeedButton* button : {btnTapeCopy, btnTapeClear, btnTapeSave})
         button->setAccessibleName(button->text());
 
     connect(btnTapeCopy, &QAbstractButton::clicked, this,
             [this] { guarded(this, [&] { btnTapeCopyClick(btnTapeCopy); }); });
     connect(btnTapeClear, &QAbstractButton::clicked, this,
             [this] { guarded(this, [&] { btnTapeClearClick(btnTapeClear); }); });
+    connect(btnTapeSave, &QAbstractButton::clicked, this,
+            [this] { guarded(this, [&] { btnTapeSaveClick(btnTapeSave); }); });
     connect(btnTapeClose, &QAbstractButton::clicked, this,
             [this] { guarded(this, [&] { btnTapeCloseClick(btnTapeClose); }); });
     connect(model_, &QAbstractItemModel::rowsInserted, this,
@@ -149,6 +167,7 @@ void TfrmTape::layOut() {
     lstTape->setGeometry(4, 16, kWidth - 8, h - 16 - 21);
     btnTapeCopy->setGeometry(4, h - 19, 50, 15);
     btnTapeClear->setGeometry(56, h - 19, 40, 15);
+    btnTapeSave->setGeometry(98, h - 19, 40, 15);
 }
 
 void TfrmTape::showNewest() {
@@ -162,6 +181,43 @@ void TfrmTape::btnTapeCopyClick(QObject*) {
 
 void TfrmTape::btnTapeClearClick(QObject*) {
     tape_.clear();
+}
+
+void TfrmTape::btnTapeSaveClick(QObject*) {
+    // Over the main window, which has the keys and gets them back when the dialog closes.
+    QWidget* owner = main_ ? main_.data() : this;
+    const std::string name =
+        askSaveName(owner, QStringLiteral("Save the price tape"), QDir::currentPath(),
+                    {{QStringLiteral("Text (*.txt)"), QStringLiteral("txt")},
+                     {QStringLiteral("CSV for a spreadsheet (*.csv)"), QStringLiteral("csv")}});
+    if (name.empty())
+        return;
+    const bool csv =
+        QString::fromStdString(name).endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
+    saveFile(name,
+             csv ? tapeCsvFile(tape_.entries(), systemDecimalSeparator())
+                 : tapePlainFile(tape_.entries()),
+             InPlace::Refused);
+}
+
+void TfrmTape::keepFromStart(bool on) {
+    if (on)
+        kept_.startSession();
+}
+
+void TfrmTape::setKeepTape(bool on) {
+    saveOption(optionsPath(), kKeepTapeOption, on ? 1 : 0);
+    if (on)
+        kept_.turnOn();
+    else
+        kept_.turnOff();
+}
+
+void TfrmTape::reportKeptFailure(const std::string& message) {
+    QTimer::singleShot(0, this, [this, message] {
+        QWidget* owner = main_ ? main_.data() : this;
+        showError(owner, message);
+    });
 }
 
 void TfrmTape::btnTapeCloseClick(QObject*) {
@@ -180,6 +236,13 @@ void TfrmTape::dockTo(QWidget* main) {
         // minimise that nothing carries out leaves it, and the tape, on screen.
         screenWatch_ = new QObject(this);
         watchOnScreen(main_, screenWatch_, [this] { follow(); });
+        // The keys stay with the main window; Ctrl+S there saves the tape shown beside it.
+        auto* save = new QShortcut(QKeySequence::Save, main_);
+        save->setObjectName(QStringLiteral("keyTapeSave"));
+        connect(save, &QShortcut::activated, this, [this] {
+            if (isVisible() && btnTapeSave)
+                btnTapeSave->click();
+        });
     }
     follow();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/tape.h"
+#include "core/tapefile.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -48,9 +49,18 @@ public:
     QListView* lstTape = nullptr;
     SpeedButton* btnTapeCopy = nullptr;
     SpeedButton* btnTapeClear = nullptr;
+    SpeedButton* btnTapeSave = nullptr;
     SpeedButton* btnTapeClose = nullptr;
 
     Tape& tape() { return tape_; }
+
+    // "Keep the tape": while on, every line is also added to tape.txt, and a start with it
+    // on shows the kept lines and the start's rule first. At start-up, from the option.
+    void keepFromStart(bool on);
+    // The user's choice: stored as KeepTape in options.txt, then applied. Off, the file
+    // stays as it is. Throws when the option cannot be saved, and then nothing changes.
+    void setKeepTape(bool on);
+    bool keepsTape() const { return kept_.on(); }
 
     // The window it docks to; its moves, resizes, and its coming on and going off the
     // screen are followed from now on.
@@ -63,6 +73,9 @@ public:
 
     void btnTapeCopyClick(QObject* sender);
     void btnTapeClearClick(QObject* sender);
+    // The tape as plain text or, for a name ending in ".csv", CSV, to a file the user
+    // chooses in the system's save dialog.
+    void btnTapeSaveClick(QObject* sender);
     void btnTapeCloseClick(QObject* sender);
 
 signals:
@@ -81,7 +94,11 @@ private:
     void place();
     void showNewest();
 
+    // Shows the kept tape's failure once the step that met it has ended.
+    void reportKeptFailure(const std::string& message);
+
     Tape tape_;
+    KeptTape kept_;
     TapeModel* model_ = nullptr;
     QPointer<QWidget> main_;
     // Holds the watch of the main window's place on screen.

@@ -901,9 +901,9 @@ read -r mx my _ _ < <(geometry "$menu")
 ((mx == x + 40 && my == y + 25)) || fail "the menu opened at $mx,$my, not at the pointer $((x + 40)),$((y + 25))"
 xdotool key Escape
 poll 10 eval '! menu_window >/dev/null' || fail "Escape left the menu open"
-# "Price tape" is the last entry but one: Up from the top wraps round to the last.
+# "Price tape" is the last entry but two: Up from the top wraps round to the last.
 right_click_display
-xdotool key Up Up Return
+xdotool key Up Up Up Return
 tape_shown() { tape_wid=$(visible_windows '^Price tape$' | head -n1) && [[ -n $tape_wid ]]; }
 poll 10 tape_shown || fail "\"Price tape\" showed no tape"
 tape_at() { [[ "$(geometry "$tape_wid")" == "$1" ]]; }
@@ -1112,7 +1112,7 @@ poll 10 kinds_show "$tmp/kinds-armour.rgb" ||
 # The price tape, cleared, records the pick.
 focus_on "$wid"
 right_click_display
-xdotool key Up Up Return # "Price tape"
+xdotool key Up Up Up Return # "Price tape"
 poll 10 tape_shown || fail "\"Price tape\" showed no tape"
 xdotool mousemove --window "$tape_wid" 76 159 click 1 # btnTapeClear
 poll 10 bands_are 0 || fail "Clear left $(tape_bands) lines on the tape"
@@ -1134,8 +1134,8 @@ launch_focused
 read -r x y _ _ < <(geometry "$wid")
 ((x == (screen_w - 104) / 2 && y == (screen_h - 171) / 2)) || fail "the window opened at $x,$y"
 right_click_display
-# "Keep this place" is the last entry: Up from the top wraps round to it.
-xdotool key Up Return
+# "Keep this place" is the last entry but one: Up from the top wraps round to it.
+xdotool key Up Up Return
 poll 10 holds KeepPlace=1 || fail "\"Keep this place\" did not write KeepPlace=1: '$(last_options)'"
 expect_place "$x" "$y" "\"Keep this place\""
 
@@ -1156,13 +1156,13 @@ step "keep this place: the next start opens there, the tape beside it"
 launch_focused
 expect_geometry "$x2 $y2 104 171" "the start after a kept place"
 right_click_display
-xdotool key Up Up Return # "Price tape"
+xdotool key Up Up Up Return # "Price tape"
 poll 10 tape_shown || fail "\"Price tape\" showed no tape"
 expect_tape "$((x2 + 104)) $y2 180 171" "docking at the kept place"
 
 step "keep this place: switched off, drags write nothing"
 right_click_display
-xdotool key Up Return
+xdotool key Up Up Return
 poll 10 holds KeepPlace=0 || fail "unchecking did not write KeepPlace=0: '$(last_options)'"
 before=$(contents)
 drag 1 40 30
@@ -1242,7 +1242,48 @@ click 95 9
 wait_exit 10
 ((status == 0)) || fail "closing ended with status $status"
 
-# --- 8g. two monitors -----------------------------------------------------------------
+# --- 8g. keep the tape --------------------------------------------------------------
+step "keep the tape: the display's menu, then a session of steps"
+prepare keeptape
+launch_focused
+right_click_display
+# "Keep the tape" is the last entry: Up from the top wraps round to it.
+xdotool key Up Return
+poll 10 holds KeepTape=1 || fail "\"Keep the tape\" did not write KeepTape=1: '$(last_options)'"
+xdotool type '12+30'
+xdotool key Return
+# tape_text: the kept lines without their time stamps, one a line.
+tape_text() { cut -f2- "$dir/tape.txt" 2>/dev/null | paste -sd '|'; }
+poll 10 eval '[[ "$(tape_text)" == "12|+ 30|= 42" ]]' ||
+    fail "tape.txt holds '$(tape_text)', not the three steps"
+stamped() { ! grep -vqE $'^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}\t' "$dir/tape.txt"; }
+stamped || fail "a line of tape.txt has no time stamp: $(head -n 3 "$dir/tape.txt")"
+click 95 9
+wait_exit 10
+((status == 0)) || fail "closing ended with status $status"
+
+step "keep the tape: the next start shows the kept lines and the start's rule"
+launch_focused
+poll 10 eval '[[ "$(tape_text)" == "12|+ 30|= 42|"*" "*" "* ]]' ||
+    fail "the start added no rule to tape.txt: '$(tape_text)'"
+right_click_display
+xdotool key Up Up Up Return # "Price tape"
+poll 10 tape_shown || fail "\"Price tape\" showed no tape"
+xdotool mousemove --window "$tape_wid" 29 159 click 1 # btnTapeCopy
+rule=$(tail -n 1 "$dir/tape.txt" | cut -f2-)
+dashes=$'\xe2\x80\x94\xe2\x80\x94' # two em dashes in UTF-8
+[[ $rule == "$dashes "????-??-??" "??:??" $dashes" ]] ||
+    fail "the start's rule is '$rule'"
+poll 10 clip_is "$(printf '12\n+ 30\n= 42\n%s' "$rule")" ||
+    fail "after the restart the tape holds '$(timeout 5 xclip -o -selection clipboard)'"
+read -r x y _ _ < <(geometry "$wid")
+screenshot "$x" "$y" 284 171 "$shots/e2e-keep-tape.png"
+click 95 9
+wait_exit 10
+((status == 0)) || fail "closing ended with status $status"
+tape_wid=""
+
+# --- 8h. two monitors -----------------------------------------------------------------
 # Two RandR monitors side by side on the one screen, as a desktop with two has them.
 two_monitors() {
     xrandr --setmonitor left $((screen_w / 2))/200x"$screen_h"/300+0+0 screen >/dev/null ||

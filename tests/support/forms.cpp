@@ -4,6 +4,7 @@
 #include "ui/setup.h"
 #include "ui/startup.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -57,6 +58,31 @@ QMenu* Forms::menu() {
         if (w->objectName() == "mnuDisplay")
             return qobject_cast<QMenu*>(w);
     return nullptr;
+}
+
+QMenu* Forms::openDisplayMenu() const {
+    QWidget* box = mainControl("lblBox");
+    QTest::mouseClick(frmMain->windowHandle(), Qt::RightButton, {},
+                      box->mapTo(frmMain, box->rect().center()));
+    QMenu* shown = menu();
+    return shown && shown->isVisible() ? shown : nullptr;
+}
+
+void Forms::expectSwitchAfter(QMenu* open, const char* name, const char* after,
+                              const char* text) const {
+    ASSERT_NE(open, nullptr);
+    const QList<QAction*> entries = open->actions();
+    const qsizetype at = entries.indexOf(action(name));
+    ASSERT_GE(at, 1) << name;
+    EXPECT_EQ(entries[at - 1], action(after)) << name << " after " << after;
+    EXPECT_EQ(action(name)->text(), text);
+    EXPECT_TRUE(action(name)->isCheckable());
+    EXPECT_FALSE(action(name)->isChecked());
+    QAccessibleInterface* items = QAccessible::queryAccessibleInterface(open);
+    ASSERT_NE(items, nullptr);
+    QAccessibleInterface* item = items->child(int(at));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(QAccessible::Name), text);
 }
 
 QWidget* Forms::mainWindow() {

@@ -45,6 +45,13 @@ protected:
     // An entry of the display's menu, and the menu while it is open.
     QAction* action(const char* name) const;
     static QMenu* menu();
+    // A right click on the display, through the window as the window system gives it;
+    // the menu, or null when none opened.
+    QMenu* openDisplayMenu() const;
+    // The open menu's entry `name` is a switch, unticked, right after `after`, and a
+    // screen reader reads it as `text`.
+    void expectSwitchAfter(QMenu* open, const char* name, const char* after,
+                           const char* text) const;
     WorkDir dir{"armour.txt", "shields.txt", "weapons.txt", "readme.txt"};
 
 private:

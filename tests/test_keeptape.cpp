@@ -1,0 +1,378 @@
+// "Keep the tape" and "Save…", as the user meets them: the display's menu by right click
+// and by keys, a session closed and started again, tape.txt that cannot be used, and the
+// tape saved through the real save dialog. Run under a "." and a "," locale (see
+// tests/CMakeLists.txt).
+#include "core/tape.h"
+#include "platform/separator.h"
+#include "platform/speedbutton.h"
+#include "tests/support/asuser.h"
+#include "tests/support/forms.h"
+#include "tests/support/keys.h"
+#include "tests/support/modal.h"
+#include "ui/main.h"
+#include "ui/startup.h"
+#include "ui/tapewindow.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace quillon;
+using quillon::test::pressKey;
+using quillon::test::typeKeys;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const char* const kList = "Armour\r\nPlate gorget=10\r\nHelm=3\r\n";
+const char* const kOptions = "Keys=1\r\n; a line of the user's\r\nARHQ=18\r\nARMQ=7\r\n";
+
+// The kept file's lines without their time stamps.
+Lines keptTexts(const std::string& bytes) {
+    Lines texts;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t end = bytes.find('\n', start);
+        const std::string line = bytes.substr(start, end - start);
+        texts.push_back(line.substr(line.find('\t') + 1));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return texts;
+}
+
+bool isStartRule(const std::string& line) {
+    // "—— 2027-01-02 15:04 ——"
+    const std::string dashes = "\u2014\u2014";
+    return line.size() == 2 * dashes.size() + 18 && line.starts_with(dashes + " ") &&
+           line.ends_with(" " + dashes) && line[dashes.size() + 5] == '-' &&
+           line[dashes.size() + 11] == ' ' && line[dashes.size() + 14] == ':';
+}
+
+class KeepTape : public test::Forms {
+protected:
+    void SetUp() override {
+        dir.write("armour.txt", kList);
+        separator_ = std::string(1, systemDecimalSeparator());
+    }
+    void startWith(const std::string& options) {
+        start(options.c_str());
+        ASSERT_FALSE(HasFatalFailure());
+    }
+
+    QMenu* openMenu() { return openDisplayMenu(); }
+    void choose(const char* name) {
+        QMenu* open = openMenu();
+        ASSERT_NE(open, nullptr);
+        QTest::mouseClick(open, Qt::LeftButton, {}, open->actionGeometry(action(name)).center());
+    }
+    void showTape() {
+        choose("actTape");
+        ASSERT_TRUE(frmTape->isVisible());
+        frmMain->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
+    }
+    void click(const char* names) {
+        for (const QString& name : QString::fromLatin1(names).split(' ')) {
+            QWidget* button = mainControl(name.toLatin1().constData());
+            ASSERT_NE(button, nullptr) << name.toStdString();
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+    }
+    // The user opens the item list and clicks an item.
+    void pick(int row) {
+        auto* items = mainControl<QComboBox>("cbItems");
+        QTest::mouseClick(items, Qt::LeftButton);
+        ASSERT_TRUE(items->view()->isVisible());
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        const QPoint at = items->view()->visualRect(items->model()->index(row, 0)).center();
+        QTest::mouseMove(items->view()->viewport(), at);
+        QTest::mouseClick(items->view()->viewport(), Qt::LeftButton, {}, at);
+    }
+    // The tape's rows as its list shows them.
+    static Lines shownLines() {
+        Lines shown;
+        const QAbstractItemModel* model =
+            frmTape->findChild<QListView*>(QStringLiteral("lstTape"))->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            shown.push_back(model->index(row, 0).data().toString().toStdString());
+        return shown;
+    }
+    // A session of picks and a sum: 10 ingots at 18, plus 1.5 typed, equals.
+    void sellSomething() {
+        click("btnHQ");
+        pick(1);
+        click("btnAdd btn1 btnDecimal btn5 btnEquals");
+    }
+    Lines soldLines() const {
+        return {"Plate gorget \u00b7 HQ \u00b7 10 \u00d7 18 = 180", "180", "+ 1" + separator_ + "5",
+                "= 182"};
+    }
+
+    // Runs `open`, which opens the save dialog, and types `name` there as the user does,
+    // then Enter; `whileOpen` runs once the name is typed. Gives what modal boxes showed
+    // after that, answering Yes to a question.
+    std::vector<test::SeenBox> saveAs(const std::function<void()>& open, const char* name) {
+        std::vector<test::SeenBox> seen;
+        bool typed = false;
+        int waits = 0;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (dialog && typed && ++waits > 400) {
+                ADD_FAILURE() << "the save dialog stayed open after Enter";
+                dialog->reject();
+                return;
+            }
+            if (dialog && !typed) {
+                if (QGuiApplication::focusWindow() != modal->windowHandle())
+                    return;
+                typed = true;
+                dialogTitle_ = dialog->windowTitle();
+                focusedName_ = QApplication::focusWidget()
+                                   ? QApplication::focusWidget()->objectName()
+                                   : QString();
+                dialogFilters_ = dialog->nameFilters();
+                // From the event loop, not this timer's call: Enter may open a question
+                // that this timer must then answer.
+                QTimer::singleShot(0, dialog, [dialog, name] {
+                    if (!typeKeys(name) || !pressKey(Qt::Key_Return))
+                        dialog->reject();
+                });
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                test::SeenBox noted;
+                noted.text = box->text();
+                noted.icon = box->icon();
+                seen.push_back(noted);
+                if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                    yes->click();
+                else
+                    box->done(QDialog::Rejected);
+            } else if (!qobject_cast<QFileDialog*>(modal)) {
+                modal->close();
+            }
+        });
+        poll.start();
+        open();
+        poll.stop();
+        EXPECT_TRUE(typed) << "no save dialog opened";
+        return seen;
+    }
+    void clickSave() { QTest::mouseClick(frmTape->btnTapeSave, Qt::LeftButton); }
+
+    std::string separator_;
+    QString dialogTitle_;
+    QString focusedName_;
+    QStringList dialogFilters_;
+};
+
+TEST_F(KeepTape, TheEntryIsChosenByRightClickAndByKeysAndStoredAsKeepTape) {
+    startWith(kOptions);
+    QMenu* open = openMenu();
+    expectSwitchAfter(open, "actKeepTape", "actKeepPlace", "Keep the tape");
+    ASSERT_FALSE(HasFatalFailure());
+    // Chosen by a click.
+    QTest::mouseClick(open, Qt::LeftButton, {},
+                      open->actionGeometry(action("actKeepTape")).center());
+    EXPECT_TRUE(action("actKeepTape")->isChecked());
+    EXPECT_EQ(dir.read("options.txt"), std::string(kOptions) + "KeepTape=1\r\n");
+    EXPECT_TRUE(frmTape->keepsTape());
+    EXPECT_FALSE(dir.exists("tape.txt")) << "nothing added, nothing written";
+    click("btn4 btnAdd");
+    EXPECT_EQ(keptTexts(dir.read("tape.txt")), (Lines{"4"}));
+
+    // By keys: the last entry is one Up from the top; Enter chooses it.
+    ASSERT_NE(openMenu(), nullptr);
+    ASSERT_TRUE(pressKey(Qt::Key_Up));
+    ASSERT_TRUE(pressKey(Qt::Key_Return));
+    EXPECT_FALSE(action("actKeepTape")->isChecked());
+    EXPECT_EQ(dir.read("options.txt"), std::string(kOptions) + "KeepTape=0\r\n");
+    click("btn2 btnEquals");
+    EXPECT_EQ(keptTexts(dir.read("tape.txt")), (Lines{"4"})) << "turned off, the file stays";
+    EXPECT_EQ(frmMain->calculator().display(), "6") << "Enter in the menu was taken as equals";
+}
+
+TEST_F(KeepTape, ASessionClosedAndStartedAgainShowsTheKeptLinesThenTheStartsRule) {
+    test::ModalCloser boxes;
+    startWith(std::string(kOptions) + "KeepTape=1\r\n");
+    EXPECT_TRUE(action("actKeepTape")->isChecked());
+    showTape();
+    sellSomething();
+    Lines first = shownLines();
+    ASSERT_EQ(first.size(), 5u);
+    EXPECT_TRUE(isStartRule(first.front())) << first.front();
+    EXPECT_EQ(Lines(first.begin() + 1, first.end()), soldLines());
+    EXPECT_EQ(keptTexts(dir.read("tape.txt")), first);
+
+    // Closed, and started again: the windows destroyed and rebuilt as start-up does.
+    frmMain->close();
+    startWith(std::string(kOptions) + "KeepTape=1\r\n");
+    showTape();
+    const Lines second = shownLines();
+    ASSERT_EQ(second.size(), 6u);
+    EXPECT_EQ(Lines(second.begin(), second.begin() + 5), first);
+    EXPECT_TRUE(isStartRule(second.back())) << second.back();
+    click("btn7 btnAdd");
+    EXPECT_EQ(shownLines().back(), "7");
+    EXPECT_EQ(keptTexts(dir.read("tape.txt")).size(), 7u);
+
+    // Clear empties the tape and the file.
+    QTest::mouseClick(frmTape->btnTapeClear, Qt::LeftButton);
+    EXPECT_TRUE(shownLines().empty());
+    EXPECT_EQ(dir.read("tape.txt"), "");
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(KeepTape, AFileThatCannotBeUsedGivesOneBoxAndTheTapeGoesOnInMemory) {
+    // Unreadable at the start.
+    {
+        test::ModalCloser boxes;
+        ASSERT_EQ(::mkdir(dir.path("tape.txt").c_str(), 0700), 0);
+        startWith(std::string(kOptions) + "KeepTape=1\r\n");
+        showTape();
+        sellSomething();
+        QTest::qWait(20);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes().front().text, "Cannot open file ./tape.txt.");
+        EXPECT_EQ(shownLines().size(), 5u) << "the tape went on in memory";
+        ::rmdir(dir.path("tape.txt").c_str());
+    }
+    // Gone from under a session: the reason is given.
+    {
+        test::ModalCloser boxes;
+        startWith(std::string(kOptions) + "KeepTape=1\r\n");
+        showTape();
+        ASSERT_TRUE(dir.exists("tape.txt"));
+        dir.remove("tape.txt");
+        ASSERT_EQ(::mkdir(dir.path("tape.txt").c_str(), 0700), 0);
+        sellSomething();
+        QTest::qWait(20);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes().front().text,
+                  "Cannot keep the price tape in ./tape.txt: Is a directory.");
+        EXPECT_EQ(shownLines().size(), 5u);
+        ::rmdir(dir.path("tape.txt").c_str());
+    }
+}
+
+TEST_F(KeepTape, SaveWritesTheTapeAsTextOrCsvThroughTheSaveDialog) {
+    startWith(kOptions);
+    showTape();
+    sellSomething();
+    click("btnCancel");
+    EXPECT_EQ(frmTape->btnTapeSave->text(), "Save\u2026");
+    EXPECT_EQ(frmTape->btnTapeSave->accessibleName(), "Save\u2026");
+
+    // As plain text, from the button.
+    EXPECT_TRUE(saveAs([&] { clickSave(); }, "sale.txt").empty());
+    EXPECT_EQ(dialogTitle_, "Save the price tape");
+    EXPECT_EQ(focusedName_, "fileNameEdit") << "the name is typed where the focus is";
+    EXPECT_EQ(dialogFilters_, QStringList({"Text (*.txt)", "CSV for a spreadsheet (*.csv)"}));
+    std::string text;
+    for (const std::string& line : shownLines())
+        text += line + "\r\n";
+    EXPECT_EQ(dir.read("sale.txt"), text);
+
+    // As CSV, by Ctrl+S in the main window, read back by Python's CSV reader. Back from
+    // the dialog, the desktop gives the keys to the main window again.
+    frmMain->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
+    EXPECT_TRUE(
+        saveAs([&] { ASSERT_TRUE(pressKey(Qt::Key_S, Qt::ControlModifier)); }, "sale.csv").empty());
+    const std::string csv = dir.read("sale.csv");
+    EXPECT_TRUE(csv.starts_with("\xEF\xBB\xBF")) << "a UTF-8 byte-order mark";
+    const QString delimiter = separator_ == "," ? ";" : ",";
+    QProcess python;
+    python.start(
+        QStringLiteral("python3"),
+        {"-c",
+         "import csv, json, sys\n"
+         "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
+         "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2], strict=True))))\n",
+         QString::fromStdString(dir.path("sale.csv")), delimiter});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QJsonArray rows = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    ASSERT_EQ(rows.size(), 6);
+    const auto row = [&](int i) {
+        QStringList fields;
+        for (const QJsonValue& field : rows[i].toArray())
+            fields << field.toString();
+        return fields.mid(1); // the time stamp aside
+    };
+    EXPECT_EQ(rows[0].toArray().first().toString(), "time");
+    EXPECT_EQ(row(0), QStringList({"step", "description", "quality", "ingots", "ingot value",
+                                   "operator", "number"}));
+    EXPECT_EQ(row(1), QStringList({"pick", "Plate gorget", "HQ", "10", "18", "", "180"}));
+    EXPECT_EQ(row(2), QStringList({"number", "", "", "", "", "", "180"}));
+    EXPECT_EQ(row(3), QStringList({"operation", "", "", "", "", "+",
+                                   "1" + QString::fromStdString(separator_) + "5"}));
+    EXPECT_EQ(row(4), QStringList({"result", "", "", "", "", "=", "182"}));
+    EXPECT_EQ(row(5), QStringList({"rule", "", "", "", "", "C", ""}));
+    EXPECT_EQ(rows[1].toArray().first().toString().size(), 25) << "2027-01-02T15:04:05+01:00";
+}
+
+// As root, whom file modes do not stop, the save runs as nobody.
+struct AsNobody {
+    bool dropped = false;
+    AsNobody() {
+        if (test::isRoot())
+            dropped = ::setegid(test::kNogroup) == 0 && ::seteuid(test::kNobody) == 0;
+    }
+    ~AsNobody() {
+        if (dropped) {
+            EXPECT_EQ(::seteuid(0), 0);
+            EXPECT_EQ(::setegid(0), 0);
+        }
+    }
+};
+
+TEST_F(KeepTape, ASaveRefusedInAReadOnlyFolderLeavesTheOldFileWhole) {
+    startWith(kOptions);
+    showTape();
+    click("btn4 btnAdd");
+    ASSERT_EQ(::chmod(dir.path("").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(dir.path("shop").c_str(), 0755), 0);
+    dir.write("shop/sale.csv", "old\r\n");
+    ASSERT_EQ(::chmod(dir.path("shop/sale.csv").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(dir.path("shop").c_str(), 0555), 0);
+    std::vector<test::SeenBox> seen;
+    {
+        AsNobody user;
+        ASSERT_TRUE(!test::isRoot() || user.dropped);
+        seen = saveAs([&] { clickSave(); }, "shop/sale.csv");
+    }
+    ::chmod(dir.path("shop").c_str(), 0755);
+    // The question whether to replace it, answered Yes, then the refusal.
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(seen[1].icon, QMessageBox::Critical);
+    EXPECT_EQ(seen[1].text.toStdString(), "Cannot create file " + dir.path("shop/sale.csv") + ".");
+    EXPECT_EQ(dir.read("shop/sale.csv"), "old\r\n");
+    EXPECT_EQ(QDir(QString::fromStdString(dir.path("shop"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"sale.csv"});
+}
+
+} // namespace
