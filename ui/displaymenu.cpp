@@ -74,6 +74,7 @@ void DisplayMenu::openAt(QWidget* control, const QPoint& pos) {
         menu->addAction(actKeepPlace);
         connect(menu, &QMenu::aboutToShow, this,
                 [this] { guarded(main_, [&] { menuPopup(menu); }); });
+        emit menuMade(menu);
     }
     menu->popup(control->mapToGlobal(pos));
 }

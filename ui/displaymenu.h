@@ -32,6 +32,10 @@ public:
     // Enables Paste for a plain number on the clipboard, just before the menu opens.
     void menuPopup(QObject* sender);
 
+signals:
+    // The menu was made, at its first opening: entries of other owners go at its end.
+    void menuMade(QMenu* menu);
+
 private:
     void openAt(QWidget* control, const QPoint& pos);
 
