@@ -131,8 +131,12 @@ void GlobalKey::putAway(QWidget* window) {
     window->showMinimized();
 }
 
+bool GlobalKey::hasKeyboard(const QWidget* window) const {
+    return window->isActiveWindow();
+}
+
 void GlobalKey::showOrMinimize(QWidget* window) {
-    if (window->isVisible() && !window->isMinimized() && window->isActiveWindow()) {
+    if (window->isVisible() && !window->isMinimized() && hasKeyboard(window)) {
         putAway(window);
         return;
     }

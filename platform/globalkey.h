@@ -58,6 +58,9 @@ protected:
     // Takes the window off the screen as a minimise does; where the window system has
     // nothing to minimise into, it hides the window.
     virtual void putAway(QWidget* window);
+    // Whether the window has the keyboard now, as the window system tells; the toolkit
+    // learns of a change only a while later.
+    virtual bool hasKeyboard(const QWidget* window) const;
 
     std::optional<QKeyCombination> held_;
 };

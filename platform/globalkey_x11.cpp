@@ -261,6 +261,24 @@ protected:
             window->hide();
     }
 
+    bool hasKeyboard(const QWidget* window) const override {
+        auto focus = reply(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+        if (!focus)
+            return GlobalKey::hasKeyboard(window);
+        // The focus may be on the window or on a window inside it.
+        const auto id = xcb_window_t(window->winId());
+        for (xcb_window_t w = focus->focus;
+             w != XCB_WINDOW_NONE && w != XCB_INPUT_FOCUS_POINTER_ROOT;) {
+            if (w == id)
+                return true;
+            auto tree = reply(xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr));
+            if (!tree || tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+                return false;
+            w = tree->parent;
+        }
+        return false;
+    }
+
 private:
     bool isOurs(const xcb_key_press_event_t& key) const {
         const uint16_t modifiers = key.state & (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL |

@@ -84,21 +84,23 @@ CompanionEntries::CompanionEntries(TfrmMain* main, TfrmTape* tape, DisplayMenu* 
             startRefusal_ = QString::fromStdString(e.what());
         }
     }
-    connect(menu, &DisplayMenu::menuMade, this, [this](QMenu* made) { addTo(made); });
+    connect(menu, &DisplayMenu::menuMade, this,
+            [this, menu](QMenu* made) { addTo(made, menu->actTape); });
 }
 
 CompanionEntries::~CompanionEntries() {
     delete mnuOpacity;
 }
 
-void CompanionEntries::addTo(QMenu* menu) {
-    menu->addSeparator();
+void CompanionEntries::addTo(QMenu* menu, QAction* before) {
+    // Between the clipboard's entries and the tape's, whose places others count on.
     // Its own window, like the menu it opens from; it goes with this object.
     mnuOpacity = new QMenu(QStringLiteral("Opacity"));
     mnuOpacity->setObjectName(QStringLiteral("mnuOpacity"));
     mnuOpacity->addActions(opacityGroup_->actions());
-    menu->addMenu(mnuOpacity);
-    menu->addAction(actHotKey);
+    menu->insertMenu(before, mnuOpacity);
+    menu->insertAction(before, actHotKey);
+    menu->insertSeparator(before);
 }
 
 void CompanionEntries::showChecked() {

@@ -21,7 +21,7 @@ class TfrmTape;
 int opacityOf(const std::string& stored);
 
 // What keeps the program beside a full-screen game: the show/hide key and the windows'
-// opacity, the last entries of the display's menu. Read from options.txt at start-up and
+// opacity, entries of the display's menu. Read from options.txt at start-up and
 // applied before the windows first show. A child of the main window.
 class CompanionEntries : public QObject {
     Q_OBJECT
@@ -43,7 +43,7 @@ public:
     std::optional<QKeyCombination> hotKey() const { return hotKey_; }
 
 private:
-    void addTo(QMenu* menu);
+    void addTo(QMenu* menu, QAction* before);
     void applyOpacity();
     void showChecked();
     // Takes the key from the desktop, then stores it; a refusal stores nothing.

@@ -70,19 +70,33 @@ TfrmHotKey::TfrmHotKey(QWidget* owner, std::optional<QKeyCombination> current, c
     (settable ? static_cast<QWidget*>(edHotKey) : btnCancel)->setFocus();
 }
 
+namespace {
+// The last combination of what the field recorded.
+QKeySequence lastOf(const QKeySequence& sequence) {
+    return sequence.count() > 1 ? QKeySequence(sequence[sequence.count() - 1]) : sequence;
+}
+} // namespace
+
 std::optional<QKeyCombination> TfrmHotKey::fieldKey() const {
-    return readKeyText(edHotKey->keySequence().toString(QKeySequence::PortableText));
+    return readKeyText(lastOf(edHotKey->keySequence()).toString(QKeySequence::PortableText));
 }
 
 void TfrmHotKey::edHotKeyChange(QObject*) {
-    const QKeySequence sequence = edHotKey->keySequence();
-    if (sequence.count() > 1)
-        edHotKey->setKeySequence(QKeySequence(sequence[sequence.count() - 1]));
+    // Once the field has taken the key in full.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (edHotKey->keySequence().count() > 1)
+                edHotKey->setKeySequence(lastOf(edHotKey->keySequence()));
+        },
+        Qt::QueuedConnection);
 }
 
 void TfrmHotKey::btnOKClick(QObject*) {
     // Where no key can be set, or the key is the one stored, nothing changes.
     const std::optional<QKeyCombination> key = fieldKey();
+    // A box of the refusal takes the keys.
+    edHotKey->releaseKeyboard();
     if (settable_ && key != current_)
         apply_(key);
     accept();
@@ -96,8 +110,16 @@ void TfrmHotKey::btnNoKeyClick(QObject*) {
 bool TfrmHotKey::eventFilter(QObject* watched, QEvent* event) {
     // Tab, Enter and Escape alone cannot be the key (it would be taken from every
     // program), so in the field they do what they do everywhere in a dialog.
-    if (watched != edHotKey || event->type() != QEvent::KeyPress)
+    if (watched != edHotKey)
         return QDialog::eventFilter(watched, event);
+    // While the field has the focus it has the whole keyboard, so that a key another
+    // program holds (or this one) reaches it too, and can be refused by name.
+    if (event->type() == QEvent::FocusIn)
+        edHotKey->grabKeyboard();
+    else if (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide)
+        edHotKey->releaseKeyboard();
+    if (event->type() != QEvent::KeyPress)
+        return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
     const bool alone = modifiers == Qt::NoModifier ||
