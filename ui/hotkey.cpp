@@ -55,6 +55,7 @@ TfrmHotKey::TfrmHotKey(QWidget* owner, std::optional<QKeyCombination> current, c
     layout->addLayout(buttons);
     setLayout(layout);
     setFixedWidth(260);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(btnOK, &QPushButton::clicked, this,
             [this] { guarded(this, [&] { btnOKClick(btnOK); }); });

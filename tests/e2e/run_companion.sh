@@ -130,7 +130,6 @@ toggles() {
     poll 10 shown_raised_active || fail "$1: the key did not bring Quillon up, raised and active"
     send_key
     poll 10 put_away || fail "$1: the key did not put the active Quillon away"
-    game_takes_keyboard_again=1
     if [[ -n ${wm_pid:-} ]]; then xdotool windowactivate --sync "$game" >/dev/null 2>&1 || true; fi
     send_key
     poll 10 shown_raised_active || fail "$1: the key did not bring a minimised Quillon back"
