@@ -23,16 +23,6 @@ const std::string kHotKey = "HotKey";
 const std::string kOpacity = "Opacity";
 constexpr int kChoices[] = {100, 90, 75, 50};
 
-// The options file as it is now; unreadable, it holds nothing here, and the main window
-// reports it.
-StringList storedOptions() {
-    StringList options;
-    try {
-        options.loadLines(optionsPath());
-    } catch (const Error&) {
-    }
-    return options;
-}
 } // namespace
 
 int opacityOf(const std::string& stored) {
@@ -49,7 +39,8 @@ int opacityOf(const std::string& stored) {
 CompanionEntries::CompanionEntries(TfrmMain* main, TfrmTape* tape, DisplayMenu* menu)
     : QObject(main), main_(main), tape_(tape) {
     setObjectName(QStringLiteral("companionEntries"));
-    const StringList options = storedOptions();
+    // Start-up's one reading of the options file.
+    const StringList& options = main->startOptions();
     opacity_ = opacityOf(options.valueOf(kOpacity));
     hotKey_ = readKeyText(QString::fromStdString(options.valueOf(kHotKey)));
 

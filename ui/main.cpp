@@ -112,7 +112,7 @@ void TfrmMain::FormCreate(QObject*) {
     // An unreadable value stops the steps at its own place.
     if (startFailure_)
         std::rethrow_exception(std::exchange(startFailure_, nullptr));
-    const Options options = Options::of(std::exchange(startOptions_, StringList()));
+    const Options options = Options::of(startOptions_);
     pressQuality(options.get(option::DefaultQuality));
     setHints(isOn(options.get(option::Hints)));
     setStayOnTop(isOn(options.get(option::Ontop)));
