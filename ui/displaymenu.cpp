@@ -94,6 +94,7 @@ void DisplayMenu::openAt(QWidget* control, const QPoint& pos) {
         menu->addAction(actKeepTape);
         connect(menu, &QMenu::aboutToShow, this,
                 [this] { guarded(main_, [&] { menuPopup(menu); }); });
+        emit menuMade(menu);
     }
     menu->popup(control->mapToGlobal(pos));
 }

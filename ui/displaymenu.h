@@ -42,6 +42,9 @@ public:
 protected:
     // The Menu key pressed while another control of the window has the focus.
     bool eventFilter(QObject* watched, QEvent* event) override;
+signals:
+    // The menu was made, at its first opening: entries of other owners go at its end.
+    void menuMade(QMenu* menu);
 
 private:
     void openAt(QWidget* control, const QPoint& pos);

@@ -119,7 +119,7 @@ void TfrmMain::FormCreate(QObject*) {
     // An unreadable value stops the steps at its own place.
     if (startFailure_)
         std::rethrow_exception(std::exchange(startFailure_, nullptr));
-    const Options options = Options::of(std::exchange(startOptions_, StringList()));
+    const Options options = Options::of(startOptions_);
     // A stored text that is no whole number is reported once and counts as 0; the steps
     // after it still run, so one bad line cannot leave the window without its list,
     // keys or stay-on-top.

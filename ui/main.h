@@ -132,6 +132,9 @@ public:
     // for KeepTape=1.
     bool keptTapeAtStart() const { return keptTapeAtStart_; }
 
+    // The options file as start-up read it: empty when it could not be read.
+    const StringList& startOptions() const { return startOptions_; }
+
     // What a click on the options icon opens; set by whoever owns the options dialog.
     void setOptionsOpener(std::function<void()> open);
 
@@ -188,8 +191,8 @@ private:
     bool keepPlace_ = false;
     bool keptTapeAtStart_ = false;
     std::optional<QPoint> keptPlace_;
-    // The options file as start-up read it once, for the creation steps, or why it could
-    // not be read; emptied when they have run.
+    // The options file as start-up read it once, for the creation steps and the other
+    // entries' start, or why it could not be read.
     StringList startOptions_;
     std::exception_ptr startFailure_;
     // Where the press that may start a drag went down, from its own event.

@@ -8,6 +8,7 @@
 #include "platform/sessionbus.h"
 #include "platform/window.h"
 #include "platform/windowsystem.h"
+#include "ui/companion.h"
 #include "ui/displaymenu.h"
 #include "ui/main.h"
 #include "ui/setup.h"
@@ -68,7 +69,7 @@ void createForms() {
     main->itemSession().setListener(&tape->tape());
     tape->dockTo(main);
     tape->keepFromStart(main->keptTapeAtStart());
-    new DisplayMenu(main, tape);
+    new CompanionEntries(main, tape, new DisplayMenu(main, tape));
     // OK's preferences reach the main window through these; the dialog knows no window.
     PreferenceHooks hooks;
     hooks.quality = [main](int32_t quality) { main->pressQuality(quality); };

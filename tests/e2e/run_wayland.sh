@@ -185,12 +185,40 @@ check_native() {
     check_keys "$what" "$shot"
 }
 
+# check_no_portal: with a show/hide key stored and no GlobalShortcuts portal (no session
+# bus here), the program starts, and "Show/hide key…" (the Menu key opens the display's
+# menu; Up three times wraps round to the entry) shows the dialog with its sentence, whose
+# line makes it taller than the field and buttons alone; Enter stores nothing.
+readonly KEY_MENU=127 KEY_UP=103 KEY_ENTER=28
+check_no_portal() {
+    step "natively, a stored show/hide key and no portal"
+    prepare no-portal
+    printf 'HotKey=Ctrl+Alt+Q\r\n' >>"$dir/options.txt"
+    local before geometry
+    before=$(sha256sum <"$dir/options.txt")
+    launch
+    poll 20 eval 'native Quillon >/dev/null' || fail "no portal: no window: $(cat "$dir.log")"
+    poll 20 settled "$tmp/start.rgb" || fail "no portal: the display never settled"
+    key "$KEY_MENU" "$KEY_UP" "$KEY_UP" "$KEY_UP" "$KEY_ENTER"
+    poll 10 eval 'geometry=$(native "Show/hide key")' ||
+        fail "no portal: \"Show/hide key…\" showed no dialog: $(cat "$dir.log")"
+    capture "$shots/wayland-no-portal.png"
+    read -r _ _ _ h <<<"$geometry"
+    ((h > 110)) || fail "no portal: the dialog is $h high: no sentence under the field"
+    key "$KEY_ENTER"
+    poll 10 eval '! native "Show/hide key" >/dev/null' || fail "no portal: Enter left the dialog open"
+    kill -0 "$app_pid" || fail "no portal: the program ended"
+    [[ "$(sha256sum <"$dir/options.txt")" == "$before" ]] || fail "no portal: something was stored"
+    stop
+}
+
 if [[ $mode == wayland ]]; then
     step "natively, stay-on-top on but no X server"
     prepare native
     launch
     check_native "without X" wayland-native.png
     stop
+    check_no_portal
     echo "PASS"
     exit 0
 fi

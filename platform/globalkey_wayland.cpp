@@ -1,0 +1,194 @@
+// The show/hide key on Wayland: the desktop's GlobalShortcuts portal, through Qt D-Bus.
+// A Wayland program cannot take a key from the whole desktop itself; where the desktop
+// offers the portal, it asks the user to confirm the key and reports its presses.
+#include "platform/globalkey.h"
+
+#ifdef QUILLON_HAVE_PORTAL
+#include "core/error.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QKeySequence>
+#include <QRandomGenerator>
+
+namespace quillon {
+
+namespace {
+const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
+const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
+const QString kShortcutId = QStringLiteral("show-hide");
+// A portal that does not answer at once is taken for none.
+constexpr int kAskTimeoutMs = 1000;
+
+struct Shortcut {
+    QString id;
+    QVariantMap properties;
+};
+using Shortcuts = QList<Shortcut>;
+} // namespace
+} // namespace quillon
+
+Q_DECLARE_METATYPE(quillon::Shortcut)
+Q_DECLARE_METATYPE(quillon::Shortcuts)
+
+namespace quillon {
+
+namespace {
+QDBusArgument& operator<<(QDBusArgument& out, const Shortcut& shortcut) {
+    out.beginStructure();
+    out << shortcut.id << shortcut.properties;
+    out.endStructure();
+    return out;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& in, Shortcut& shortcut) {
+    in.beginStructure();
+    in >> shortcut.id >> shortcut.properties;
+    in.endStructure();
+    return in;
+}
+
+// The key in the desktop shortcuts' own text: modifiers in capitals, then the key's
+// symbol name ("CTRL+ALT+q").
+QString triggerText(QKeyCombination key) {
+    QStringList parts;
+    const Qt::KeyboardModifiers m = key.keyboardModifiers();
+    if (m & Qt::ControlModifier)
+        parts << QStringLiteral("CTRL");
+    if (m & Qt::AltModifier)
+        parts << QStringLiteral("ALT");
+    if (m & Qt::ShiftModifier)
+        parts << QStringLiteral("SHIFT");
+    if (m & Qt::MetaModifier)
+        parts << QStringLiteral("LOGO");
+    const QString name = QKeySequence(key.key()).toString(QKeySequence::PortableText);
+    parts << (key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z ? name.toLower() : name);
+    return parts.join(QLatin1Char('+'));
+}
+
+class PortalGlobalKey : public GlobalKey {
+    Q_OBJECT
+public:
+    PortalGlobalKey() : bus_(QDBusConnection::sessionBus()) {
+        qDBusRegisterMetaType<Shortcut>();
+        qDBusRegisterMetaType<Shortcuts>();
+        offered_ = bus_.isConnected() && portalVersion() > 0;
+        if (offered_)
+            bus_.connect(kService, kPath, kInterface, QStringLiteral("Activated"), this,
+                         SLOT(activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+    }
+
+    QString unavailable() const override {
+        if (offered_)
+            return {};
+        return QStringLiteral("This Wayland desktop offers no global shortcuts portal, so no "
+                              "show/hide key can be set here.");
+    }
+
+    void hold(std::optional<QKeyCombination> key) override {
+        if (!key) {
+            closeSession();
+            held_.reset();
+            return;
+        }
+        if (!offered_)
+            throw Error(unavailable().toStdString());
+        if (const QString refused = keyRefusal(*key); !refused.isEmpty())
+            throw Error(refused.toStdString());
+        if (held_ == key)
+            return;
+        held_ = key;
+        // The desktop asks the user about the key and answers later; a new session
+        // replaces the old one's key.
+        closeSession();
+        createSession();
+    }
+
+private slots:
+    void activated(const QDBusObjectPath& session, const QString& id, qulonglong,
+                   const QVariantMap&) {
+        if (session.path() == session_ && id == kShortcutId)
+            emit pressed();
+    }
+
+    void sessionCreated(uint response, const QVariantMap& results) {
+        if (response != 0 || !held_)
+            return;
+        session_ = results.value(QStringLiteral("session_handle")).toString();
+        if (session_.isEmpty())
+            return;
+        Shortcut shortcut{kShortcutId,
+                          {{QStringLiteral("description"), QStringLiteral("Show or hide Quillon")},
+                           {QStringLiteral("preferred_trigger"), triggerText(*held_)}}};
+        const QString token = newToken();
+        QDBusMessage bind = QDBusMessage::createMethodCall(kService, kPath, kInterface,
+                                                           QStringLiteral("BindShortcuts"));
+        bind << QVariant::fromValue(QDBusObjectPath(session_))
+             << QVariant::fromValue(Shortcuts{shortcut}) << QString()
+             << QVariantMap{{QStringLiteral("handle_token"), token}};
+        bus_.send(bind);
+    }
+
+private:
+    uint portalVersion() const {
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("Get"));
+        get << kInterface << QStringLiteral("version");
+        const QDBusMessage answer = bus_.call(get, QDBus::Block, kAskTimeoutMs);
+        if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty())
+            return 0;
+        return answer.arguments().front().value<QDBusVariant>().variant().toUInt();
+    }
+
+    QString newToken() const {
+        return QStringLiteral("quillon%1").arg(QRandomGenerator::global()->generate());
+    }
+
+    // Where the portal will answer a request made with the token.
+    QString requestPath(const QString& token) const {
+        QString sender = bus_.baseService().mid(1);
+        sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+        return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+    }
+
+    void createSession() {
+        const QString token = newToken();
+        bus_.connect(kService, requestPath(token), kRequest, QStringLiteral("Response"), this,
+                     SLOT(sessionCreated(uint, QVariantMap)));
+        QDBusMessage create = QDBusMessage::createMethodCall(kService, kPath, kInterface,
+                                                             QStringLiteral("CreateSession"));
+        create << QVariantMap{{QStringLiteral("handle_token"), token},
+                              {QStringLiteral("session_handle_token"), newToken()}};
+        bus_.send(create);
+    }
+
+    void closeSession() {
+        if (session_.isEmpty())
+            return;
+        bus_.send(QDBusMessage::createMethodCall(kService, session_,
+                                                 QStringLiteral("org.freedesktop.portal.Session"),
+                                                 QStringLiteral("Close")));
+        session_.clear();
+    }
+
+    QDBusConnection bus_;
+    bool offered_ = false;
+    QString session_;
+};
+} // namespace
+
+std::unique_ptr<GlobalKey> makeWaylandGlobalKey() {
+    return std::make_unique<PortalGlobalKey>();
+}
+
+} // namespace quillon
+
+#include "globalkey_wayland.moc"
+#endif

@@ -1,0 +1,164 @@
+#include "ui/companion.h"
+
+#include "core/convert.h"
+#include "core/error.h"
+#include "core/options.h"
+#include "core/stringlist.h"
+#include "platform/errorbox.h"
+#include "platform/globalkey.h"
+#include "ui/displaymenu.h"
+#include "ui/hotkey.h"
+#include "ui/main.h"
+#include "ui/tapewindow.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QMenu>
+
+namespace quillon {
+
+namespace {
+const std::string kHotKey = "HotKey";
+const std::string kOpacity = "Opacity";
+constexpr int kChoices[] = {100, 90, 75, 50};
+
+} // namespace
+
+int opacityOf(const std::string& stored) {
+    if (stored.empty())
+        return 100;
+    try {
+        const int32_t value = textToInt(stored);
+        return value >= 50 && value <= 100 ? value : 100;
+    } catch (const Error&) {
+        return 100;
+    }
+}
+
+CompanionEntries::CompanionEntries(TfrmMain* main, TfrmTape* tape, DisplayMenu* menu)
+    : QObject(main), main_(main), tape_(tape) {
+    setObjectName(QStringLiteral("companionEntries"));
+    // Start-up's one reading of the options file.
+    const StringList& options = main->startOptions();
+    opacity_ = opacityOf(options.valueOf(kOpacity));
+    hotKey_ = readKeyText(QString::fromStdString(options.valueOf(kHotKey)));
+
+    actHotKey = new QAction(QStringLiteral("Show/hide key…"), main);
+    actHotKey->setObjectName(QStringLiteral("actHotKey"));
+    connect(actHotKey, &QAction::triggered, this,
+            [this] { guarded(main_, [&] { actHotKeyExecute(actHotKey); }); });
+
+    opacityGroup_ = new QActionGroup(this);
+    QAction** entries[] = {&actOpacity100, &actOpacity90, &actOpacity75, &actOpacity50};
+    for (std::size_t i = 0; i < std::size(kChoices); ++i) {
+        QAction* entry = new QAction(QStringLiteral("%1 %").arg(kChoices[i]), main);
+        entry->setObjectName(QStringLiteral("actOpacity%1").arg(kChoices[i]));
+        entry->setCheckable(true);
+        entry->setData(kChoices[i]);
+        opacityGroup_->addAction(entry);
+        // triggered, not toggled: only the user's choice writes.
+        connect(entry, &QAction::triggered, this,
+                [this, entry] { guarded(main_, [&] { actOpacityExecute(entry); }); });
+        *entries[i] = entry;
+    }
+    showChecked();
+    applyOpacity();
+
+    key_ = GlobalKey::create();
+    connect(key_.get(), &GlobalKey::pressed, this, [this] { keyPressed(); });
+    if (hotKey_) {
+        // A stored key another program took meanwhile is not held; the dialog says so.
+        try {
+            key_->hold(hotKey_);
+        } catch (const Error& e) {
+            startRefusal_ = QString::fromStdString(e.what());
+        }
+    }
+    connect(menu, &DisplayMenu::menuMade, this,
+            [this, menu](QMenu* made) { addTo(made, menu->actTape); });
+}
+
+CompanionEntries::~CompanionEntries() {
+    delete mnuOpacity;
+}
+
+void CompanionEntries::addTo(QMenu* menu, QAction* before) {
+    // Between the clipboard's entries and the tape's, whose places others count on.
+    // Its own window, like the menu it opens from; it goes with this object.
+    mnuOpacity = new QMenu(QStringLiteral("Opacity"));
+    mnuOpacity->setObjectName(QStringLiteral("mnuOpacity"));
+    mnuOpacity->addActions(opacityGroup_->actions());
+    menu->insertMenu(before, mnuOpacity);
+    menu->insertAction(before, actHotKey);
+    menu->insertSeparator(before);
+}
+
+void CompanionEntries::showChecked() {
+    for (QAction* entry : opacityGroup_->actions())
+        entry->setChecked(entry->data().toInt() == opacity_);
+}
+
+void CompanionEntries::applyOpacity() {
+    // Where the window system cannot blend windows, they stay opaque.
+    const qreal level = opacity_ / 100.0;
+    main_->setWindowOpacity(level);
+    tape_->setWindowOpacity(level);
+}
+
+void CompanionEntries::actOpacityExecute(QObject* sender) {
+    // The ticks show what was stored, also after a save that failed.
+    struct ShowStored {
+        CompanionEntries* entries;
+        ~ShowStored() { entries->showChecked(); }
+    } show{this};
+    const int chosen = static_cast<QAction*>(sender)->data().toInt();
+    saveOption(optionsPath(), kOpacity, chosen);
+    opacity_ = chosen;
+    applyOpacity();
+}
+
+void CompanionEntries::actHotKeyExecute(QObject*) {
+    const QString unavailable = key_->unavailable();
+    const bool settable = unavailable.isEmpty();
+    QString note = unavailable;
+    if (settable && hotKey_ && key_->held() != hotKey_)
+        note = startRefusal_;
+    auto* dialog = new TfrmHotKey(main_, hotKey_, note, settable,
+                                  [this](std::optional<QKeyCombination> key) { applyHotKey(key); });
+    dialog->exec();
+}
+
+void CompanionEntries::applyHotKey(std::optional<QKeyCombination> key) {
+    const std::optional<QKeyCombination> before = key_->held();
+    key_->hold(key);
+    try {
+        StringList options;
+        options.loadLines(optionsPath());
+        // An empty value removes the line: no key.
+        options.storeValue(kHotKey, key ? keyText(*key).toStdString() : std::string());
+        options.saveLines(optionsPath());
+    } catch (const Error&) {
+        // Not stored: the key held before comes back.
+        try {
+            key_->hold(before);
+        } catch (const Error&) {
+        }
+        throw;
+    }
+    hotKey_ = key;
+    startRefusal_.clear();
+}
+
+void CompanionEntries::keyPressed() {
+    key_->showOrMinimize(main_);
+    if (tape_->isVisible())
+        tape_->raise();
+    // An open box or dialog stays above the window and keeps the keys.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && main_->isVisible()) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
+} // namespace quillon
