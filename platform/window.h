@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QPoint>
 #include <functional>
 
@@ -38,9 +37,5 @@ void centreOnScreen(QWidget* window);
 // Tooltips of all controls of a window follow the window's hint display.
 void setHintsShown(QWidget* window, bool on);
 bool hintsShown(const QWidget* window);
-
-// System colours of a window caption.
-QColor activeCaptionColor();
-QColor captionTextColor();
 
 } // namespace quillon

@@ -1,5 +1,6 @@
 // The main window as a window: start-up preferences, the error box of a failed
 // start-up read, the radio groups, folding, hints, focus and stay-on-top.
+#include "platform/desktop.h"
 #include "platform/pictures.h"
 #include "platform/speedbutton.h"
 #include "platform/window.h"
