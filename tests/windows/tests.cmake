@@ -12,6 +12,7 @@ set(QUILLON_WINDOWS_TESTS
 # Windows is given (QUILLON_QT_WINDOWS) and run on Qt's offscreen platform under Wine.
 # Cases that need a facility of Linux (a tmpfs, /proc, inotify, fork) skip themselves.
 set(QUILLON_WINDOWS_QT_TESTS
+    test_windowssave
     test_tape
     test_mainwindow
     test_errorbox
