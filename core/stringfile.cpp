@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #endif
 
 #include "core/stringlist.h"
@@ -100,6 +101,10 @@ void writeInPlace(const std::string& path, const std::string& text) {
 } // namespace
 
 void saveFile(const std::string& path, const std::string& text, InPlace inPlace) {
+    // A read-only file stays as it is, which a rename over it would not see to.
+    const QFileInfo target(filePath(path));
+    if (target.exists() && !target.isWritable())
+        throw Error("Cannot create file " + path);
     // Written beside the target and renamed over it, so a failure at any point leaves
     // the old file whole.
     QSaveFile file(filePath(path));
@@ -114,8 +119,14 @@ void saveFile(const std::string& path, const std::string& text, InPlace inPlace)
         file.cancelWriting();
         throw Error("Stream write error");
     }
-    if (!file.commit())
-        throw Error("Stream write error");
+    // A file that another program holds open (an editor, a virus scan) cannot be
+    // replaced; it is rewritten in place where that program shares writing, and refused
+    // where it does not. The new file is gone by then.
+    if (!file.commit()) {
+        if (inPlace == InPlace::Refused)
+            throw Error("Stream write error");
+        writeInPlace(path, text);
+    }
 }
 
 #else

@@ -1,6 +1,7 @@
 #include "platform/fonts.h"
 
-#include <QDir>
+#include "platform/desktop.h"
+
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -22,18 +23,19 @@ namespace quillon {
 
 void loadClassicFaces() {
     static const bool loaded = [] {
-        const QDir wineFonts(QStringLiteral("/usr/share/wine/fonts"));
-        for (const char* file : {"ms_sans_serif.ttf", "small_fonts.ttf"}) {
-            const QString path = wineFonts.filePath(QString::fromLatin1(file));
+        for (const QString& path : classicFaceFiles())
             if (QFile::exists(path))
                 QFontDatabase::addApplicationFont(path);
-        }
         return true;
     }();
     (void)loaded;
 }
 
 namespace {
+bool isClassicFace(const QString& family) {
+    return family == QLatin1String("MS Sans Serif") || family == QLatin1String("Small Fonts");
+}
+
 bool scaledScreen() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen && screen->devicePixelRatio() > 1.0;
@@ -60,6 +62,11 @@ bool noWider(const QFont& font, const QFontMetricsF& bitmap) {
 QFont outlineStandIn(const QFont& font) {
     QFont outline = font;
     outline.setStyleStrategy(QFont::ForceOutline);
+    const QString preferred = outlineFamily();
+    // Where one is named, it stands in for the classic faces, which a font database may
+    // count as scalable for their outline table, empty as it is.
+    if (!preferred.isEmpty() && isClassicFace(font.family()))
+        outline.setFamily(preferred);
     const QString family = QFontInfo(outline).family();
     if (family == QFontInfo(font).family()) {
         // Already an outline face; set unstretched so as not to take a stand-in's

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QPalette>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -361,14 +360,6 @@ void setHintsShown(QWidget* window, bool on) {
 bool hintsShown(const QWidget* window) {
     const QVariant shown = window->property(kHintsProperty);
     return !shown.isValid() || shown.toBool();
-}
-
-QColor activeCaptionColor() {
-    return QGuiApplication::palette().color(QPalette::Highlight);
-}
-
-QColor captionTextColor() {
-    return QGuiApplication::palette().color(QPalette::HighlightedText);
 }
 
 } // namespace quillon

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QPoint>
 #include <functional>
 
@@ -35,9 +34,5 @@ void sendWindowRequests();
 // Tooltips of all controls of a window follow the window's hint display.
 void setHintsShown(QWidget* window, bool on);
 bool hintsShown(const QWidget* window);
-
-// System colours of a window caption.
-QColor activeCaptionColor();
-QColor captionTextColor();
 
 } // namespace quillon

@@ -1,5 +1,7 @@
 #include "platform/windowsystem.h"
 
+#include "platform/desktop.h"
+
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -84,8 +86,10 @@ bool xServerReachable([[maybe_unused]] const char* display,
 
 std::string preferredPlatform(const WindowSystemSigns& signs,
                               const std::function<bool()>& staysOnTop) {
-    if (signs.chosen || !signs.wayland)
+    if (signs.chosen)
         return {};
+    if (!signs.wayland)
+        return defaultPlatformOptions();
     if (!signs.x)
         return "wayland";
     // Each with the other to fall back on, should its plugin fail to start.

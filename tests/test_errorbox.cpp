@@ -28,11 +28,18 @@ TEST(ErrorBox, FullStopIsAddedOnlyAfterCharactersSortingAfterThePoint) {
         {"ends with a slash/", "ends with a slash/."},
         {"I/O error 5", "I/O error 5."},
         {"'Cott\xe9' is not a valid integer value", "'Cotté' is not a valid integer value."},
+#ifndef _WIN32
         {"'Cott\xc3\xa9' is not a valid integer value", "'Cotté' is not a valid integer value."},
+#endif
         {"", ""},
     };
     for (const FullStopRow& row : rows)
         EXPECT_EQ(boxText(row.message), QString::fromUtf8(row.shown)) << row.message;
+#ifdef _WIN32
+    // Windows shows text without a byte-order mark in the system's code page, UTF-8 too.
+    const char* utf8 = "'Cott\xc3\xa9' is not a valid integer value";
+    EXPECT_EQ(boxText(utf8), QString::fromLocal8Bit(utf8) + QLatin1Char('.'));
+#endif
 }
 
 TEST(ErrorBox, GuardShowsTheFailureAndEndsTheHandlerAtThatStep) {

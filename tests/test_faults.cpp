@@ -27,6 +27,7 @@
 #endif
 
 using namespace quillon;
+using quillon::test::local;
 using quillon::test::ModalCloser;
 using quillon::test::WorkDir;
 
@@ -161,7 +162,8 @@ TEST_F(Faults, OptionsFileThatIsAFolderIsReportedAtStartup) {
     createForms();
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].title, "Quillon");
-    EXPECT_EQ(boxes.boxes()[0].text, "Cannot open file ./options.txt.");
+    EXPECT_EQ(boxes.boxes()[0].text.toStdString(),
+              "Cannot open file " + local("options.txt") + ".");
     EXPECT_NE(frmMain, nullptr);
 }
 
@@ -222,14 +224,16 @@ TEST_F(Faults, HugeDataFilesAreRefusedUnread) {
     click("btnShield");
     click("btnArmour");
     ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "File too large: ./armour.txt (over 64 MiB)");
+    EXPECT_EQ(boxes.boxes()[0].text.toStdString(),
+              "File too large: " + local("armour.txt") + " (over 64 MiB)");
 
     destroyForms();
     dir.copyData("armour.txt");
     ASSERT_EQ(huge("options.txt"), 0);
     createForms();
     ASSERT_EQ(boxes.boxes().size(), 2u);
-    EXPECT_EQ(boxes.boxes()[1].text, "File too large: ./options.txt (over 64 MiB)");
+    EXPECT_EQ(boxes.boxes()[1].text.toStdString(),
+              "File too large: " + local("options.txt") + " (over 64 MiB)");
 
     destroyForms();
     dir.write("options.txt", "DefaultQuality=1\r\n");

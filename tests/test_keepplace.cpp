@@ -2,6 +2,7 @@
 // and the next start.
 #include "tests/support/forms.h"
 #include "tests/support/modal.h"
+#include "tests/support/workdir.h"
 #include "ui/main.h"
 #include "ui/startup.h"
 #include "ui/tapewindow.h"
@@ -16,6 +17,7 @@
 #include <string>
 
 using namespace quillon;
+using quillon::test::local;
 using quillon::test::ModalCloser;
 
 namespace {
@@ -82,7 +84,8 @@ TEST_F(KeepPlace, ASaveThatFailsLeavesTheEntryAsTheFileHasIt) {
     dir.remove("options.txt");
     chooseKeepPlace();
     ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes().front().text.toStdString(), "Cannot open file ./options.txt.");
+    EXPECT_EQ(boxes.boxes().front().text.toStdString(),
+              "Cannot open file " + local("options.txt") + ".");
     EXPECT_FALSE(action("actKeepPlace")->isChecked());
     EXPECT_FALSE(frmMain->keepsPlace());
 }

@@ -1,5 +1,6 @@
 // The main window as a window: start-up preferences, the error box of a failed
 // start-up read, the radio groups, folding, hints, focus and stay-on-top.
+#include "platform/desktop.h"
 #include "platform/pictures.h"
 #include "platform/speedbutton.h"
 #include "platform/window.h"
@@ -32,6 +33,7 @@
 #include <vector>
 
 using namespace quillon;
+using quillon::test::local;
 using quillon::test::ModalCloser;
 using quillon::test::WorkDir;
 
@@ -107,7 +109,7 @@ TEST_F(MainWindow, MissingOptionsFileIsReportedAndStartupGoesOn) {
     const auto& box = boxes.boxes().front();
     EXPECT_EQ(box.title, "Quillon");
     EXPECT_EQ(box.icon, QMessageBox::Critical);
-    EXPECT_EQ(box.text, "Cannot open file ./options.txt.");
+    EXPECT_EQ(box.text.toStdString(), "Cannot open file " + local("options.txt") + ".");
     EXPECT_EQ(box.format, Qt::PlainText);
     EXPECT_EQ(box.parent, frmMain);
 
@@ -173,7 +175,8 @@ TEST_F(MainWindow, StartupLoadsTheArmourListOrReportsItsAbsence) {
     dir.remove("armour.txt");
     createForms();
     ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes().front().text, "Cannot open file ./armour.txt.");
+    EXPECT_EQ(boxes.boxes().front().text.toStdString(),
+              "Cannot open file " + local("armour.txt") + ".");
     EXPECT_EQ(control<QComboBox>("cbItems")->count(), 0);
     EXPECT_EQ(control<QComboBox>("cbItems")->currentIndex(), -1);
     frmMain->show();

@@ -35,6 +35,7 @@
 
 using namespace quillon;
 using quillon::test::focusedControl;
+using quillon::test::local;
 using quillon::test::ModalCloser;
 using quillon::test::pressKey;
 using quillon::test::WorkDir;
@@ -175,8 +176,9 @@ TEST_F(Setup, WithoutOptionsFileTheDialogOpensWithItsDefaults) {
     });
     EXPECT_TRUE(stillOpen) << "OK fails at its save";
     ASSERT_EQ(boxes.boxes().size(), 2u);
-    EXPECT_EQ(boxes.boxes()[0].text, "Cannot open file ./options.txt.");
-    EXPECT_EQ(boxes.boxes()[1].text, "Cannot open file ./options.txt.");
+    const std::string missing = "Cannot open file " + local("options.txt") + ".";
+    EXPECT_EQ(boxes.boxes()[0].text.toStdString(), missing);
+    EXPECT_EQ(boxes.boxes()[1].text.toStdString(), missing);
     EXPECT_EQ(boxes.boxes()[1].parent, frmSetup) << "the box opens above the dialog";
     // Nothing is applied when nothing could be written.
     EXPECT_EQ(frmMain->qualityGroup->checkedButton()->objectName(), "btnHQ");

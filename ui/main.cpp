@@ -8,6 +8,7 @@
 #include "core/convert.h"
 #include "core/options.h"
 #include "core/tapefile.h"
+#include "platform/desktop.h"
 #include "platform/errorbox.h"
 #include "platform/fonts.h"
 #include "platform/panel.h"

@@ -6,6 +6,7 @@
 #include "ui/itemmodel.h"
 #include "ui/keypad.h"
 
+#include "platform/desktop.h"
 #include "platform/fonts.h"
 #include "platform/panel.h"
 #include "platform/pictures.h"
@@ -79,6 +80,12 @@ void TfrmMain::buildControls() {
 
     Panel2 = makeControl<Panel>(Panel4, "Panel2", {2, 2, 100, 13});
     Panel2->setFillRole(QPalette::Highlight);
+    {
+        // The system's caption colour, whether or not the window is active.
+        QPalette pal = Panel2->palette();
+        pal.setColor(QPalette::Highlight, activeCaptionColor());
+        Panel2->setPalette(pal);
+    }
     Panel3 = makeControl<Panel>(Panel2, "Panel3", {72, 0, 28, 13});
     Panel3->setFillRole(QPalette::Highlight);
 

@@ -2,6 +2,7 @@
 
 #include "core/options.h"
 #include "core/version.h"
+#include "platform/desktop.h"
 #include "platform/errorbox.h"
 #include "platform/fonts.h"
 #include "platform/pictures.h"
@@ -135,6 +136,7 @@ int runApplication(int argc, char** argv) {
     // a thread of its own would cost memory for little more overlap.
     SessionBusOpener bus(line.argc(), line.argv(), kDbusLauncherFolder, readFontConfig);
     QApplication app(line.argc(), line.argv());
+    applyDesktopStyle();
     bus.wait();
     // The font list fills while the windows are built; the main window waits for it, if
     // need be, before it first measures text.

@@ -7,7 +7,8 @@
 each layer is built from its own folder alone (core/, platform/, ui/; ui/program.cpp
 beside the windows holds main() and belongs to the program), no project header takes
 part in an include cycle, and every source file of those folders belongs to exactly one
-layer, so that a new file cannot slip past these rules.
+layer, so that a new file cannot slip past these rules (a file built only on Windows,
+named *_win.cpp, counts in its folder's layer on other systems).
 
 Usage: check_layers.py ROOT GENERATED QT_INCLUDES CORE PLATFORM UI PROGRAM
 where the last five are comma-separated lists (a target's sources, Qt Core's include
@@ -20,6 +21,7 @@ import sys
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 FOLDERS = ("core", "platform", "ui")
 PROGRAM = "ui/program.cpp"
+WINDOWS_ONLY = "_win.cpp"
 
 
 def split(listing):
@@ -60,13 +62,16 @@ def main(argv):
                 problems.append(f"{name} is built into {layer}, outside its folder's layer")
             layer_of[name] = layer
 
-    # Every C++ file of the program's folders is in a layer.
+    # Every C++ file of the program's folders is in a layer. One built only for Windows
+    # (named *_win.cpp) belongs to its folder's layer elsewhere too, and is checked there.
     for folder in FOLDERS:
         for dirpath, _, filenames in os.walk(os.path.join(root, folder)):
             for filename in filenames:
                 if filename.endswith((".h", ".cpp")):
                     name = project_name(os.path.join(dirpath, filename))
-                    if name not in layer_of:
+                    if name not in layer_of and filename.endswith(WINDOWS_ONLY):
+                        layer_of[name] = folder
+                    elif name not in layer_of:
                         problems.append(f"{name} belongs to no layer")
 
     def resolve(name):
