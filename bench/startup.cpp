@@ -223,15 +223,18 @@ public:
             _exit(127);
         }
         children.push_back(pid);
-        const std::optional<Mapped> mapped = waitForMap(pid, start + kLaunchTimeout);
+        std::optional<Mapped> mapped;
         std::optional<Settled> settled;
         std::optional<double> peak;
-        if (mapped) {
-            settled = waitForFinal(pid, mapped->window);
-            // The picture has stood still kStable since its last change.
-            if (settled)
-                peak = peakMiB(pid);
+        for (bool gone = true; gone;) {
+            mapped = waitForMap(pid, start + kLaunchTimeout);
+            if (!mapped)
+                break;
+            settled = waitForFinal(pid, mapped->window, gone);
         }
+        // The picture has stood still kStable since its last change.
+        if (settled)
+            peak = peakMiB(pid);
         stop(pid);
         fs::remove_all(folder);
         if (!mapped)
@@ -362,16 +365,25 @@ private:
     // Reads the picture every kPoll until it has stood still for kStable, and returns
     // when its last change was first seen and how many pictures with anything in them
     // came before it.
-    std::optional<Settled> waitForFinal(pid_t pid, xcb_window_t window) {
-        const auto deadline = Clock::now() + kSettleTimeout;
+    // Sets gone, and returns none, when no picture of the window can be read for kStable
+    // after its map: Wine maps windows of its own, short-lived or off the screen, before
+    // a program's.
+    std::optional<Settled> waitForFinal(pid_t pid, xcb_window_t window, bool& gone) {
+        const auto mappedAt = Clock::now();
+        const auto deadline = mappedAt + kSettleTimeout;
         std::optional<Picture> last;
         Clock::time_point changed = Clock::now();
         int shown = 0; // pictures with anything in them, the current one included
+        gone = false;
         while (Clock::now() < deadline) {
             std::optional<Picture> picture = readPicture(window);
             const auto now = Clock::now();
             if (waitpid(pid, nullptr, WNOHANG) == pid) {
                 forget(pid);
+                return std::nullopt;
+            }
+            if (!picture && !last && now - mappedAt >= kStable) {
+                gone = true;
                 return std::nullopt;
             }
             if (picture && picture != last) {
@@ -440,7 +452,8 @@ double median(std::vector<double> values) {
 }
 
 int usage(const char* self) {
-    std::fprintf(stderr, "usage: %s [--desktop] [rounds] [quillon floor data-folder]\n", self);
+    std::fprintf(stderr,
+                 "usage: %s [--desktop] [--no-peers] [rounds] [quillon floor data-folder]\n", self);
     return 2;
 }
 
@@ -493,9 +506,15 @@ struct TempFolder {
 
 int main(int argc, char** argv) {
     int at = 1;
-    const bool desktop = argc > 1 && std::strcmp(argv[1], "--desktop") == 0;
-    if (desktop)
-        ++at;
+    bool desktop = false, peers = true;
+    for (; at < argc && std::strncmp(argv[at], "--", 2) == 0; ++at) {
+        if (std::strcmp(argv[at], "--desktop") == 0)
+            desktop = true;
+        else if (std::strcmp(argv[at], "--no-peers") == 0)
+            peers = false; // as for two programs that are no Linux programs themselves
+        else
+            return usage(argv[0]);
+    }
     int rounds = kDefaultRounds;
     if (argc - at == 1 || argc - at == 4)
         rounds = std::atoi(argv[at++]);
@@ -519,7 +538,7 @@ int main(int argc, char** argv) {
     std::vector<Series> series = {{"quillon", quillon, {}, {}, {}, {}},
                                   {"floor", floor, {}, {}, {}, {}}};
     for (const Peer& peer : kPeers)
-        if (const auto program = onPath(peer.program))
+        if (const auto program = peers ? onPath(peer.program) : std::nullopt)
             series.push_back({peer.name, *program, {}, {}, {}, {}});
 
     try {

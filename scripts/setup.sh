@@ -39,6 +39,9 @@ everything=(
     weston xwayland libweston-10-dev  # the Wayland end-to-end tests: a headless compositor with and without X, and the headers of its keyboard module
     xtrace                          # records the program's requests to XWayland's X server in those tests
     g++-mingw-w64-x86-64-posix wine64 googletest  # the rules built for Windows and run under Wine
+    qt6-base-dev-tools              # the host's Qt tools, which the Qt for Windows is cross-built with
+    nsis zip                        # the Windows installer (makensis) and the portable zip
+    fonts-dejavu-extra              # DejaVu Sans Condensed, packed with the Windows program's faces
 )
 
 packages=("${everything[@]}")
@@ -95,6 +98,11 @@ if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
     export XDG_RUNTIME_DIR="$root/build/.runtime"
     mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 fi
+# The Windows program and its two packages in build-windows/dist/, built with the Qt for
+# Windows that qt-windows.sh builds once into the user's cache; the Windows tests use both.
+qt_windows=$("$root/scripts/qt-windows.sh" | tail -n 1)
+"$root/scripts/windows.sh" >/dev/null
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQUILLON_BUILD_TESTS=ON -DQUILLON_BUILD_BENCHMARKS=ON >/dev/null
+    -DQUILLON_BUILD_TESTS=ON -DQUILLON_BUILD_BENCHMARKS=ON \
+    -DQUILLON_QT_WINDOWS="$qt_windows" -DQUILLON_WINDOWS_DIST="$root/build-windows/dist" >/dev/null
 cmake --build "$root/build" -j "$(nproc)"

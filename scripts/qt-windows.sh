@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Builds the Qt for Windows that Quillon and its tests need, from Debian's own source of
+# the Qt installed on this machine, with Debian's MinGW-w64 against the host's Qt tools,
+# and prints its install prefix as the last line of its output.
+#
+# The result lives in a per-user cache keyed by the Qt version and the compiler, and is
+# reused while its stamp, written last, matches this script's configuration; anything
+# else there (an interrupted build, other options) is built again from scratch.
+# Usage: qt-windows.sh        (QUILLON_CACHE overrides the cache folder)
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+compiler=x86_64-w64-mingw32-g++-posix
+qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev-tools) # e.g. 6.4.2+dfsg-10
+qt_upstream=${qt_version%%+*}
+qt_upstream=${qt_upstream%%-*}
+gcc_major=$("$compiler" -dumpversion)
+gcc_major=${gcc_major%%[.-]*}
+cache=${QUILLON_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quillon}
+prefix=$cache/qt-$qt_upstream-mingw-gcc$gcc_major-posix
+work=$cache/qt-$qt_upstream-mingw-gcc$gcc_major-posix.build
+
+# What the build is made of; the stamp holds it, so a change builds again.
+# Quillon loads Qt Core, Gui and Widgets, the Windows platform plugin and the Windows
+# style (Qt Test for the tests); everything else is left out. OpenGL stays on as
+# "desktop": 6.4.2's Windows platform plugin does not compile without it. Debian's
+# source drops the Wintab headers the tablet support includes.
+features=(
+    # Modules never used
+    network sql dbus printsupport concurrent xml vulkan opengl_widgets
+    # Picture formats: the program draws its own pictures; only Qt's own PNG stays
+    imageformatplugin gif ico jpeg movie
+    # Text the windows never show: documents in other formats
+    textodfwriter textmarkdownreader textmarkdownwriter
+    # Input and services the program never asks for
+    tabletevent sessionmanager systemtrayicon
+    # Widgets and dialogs the program never makes
+    mdiarea dockwidget splitter toolbox calendarwidget datetimeedit dial fontcombobox
+    lcdnumber keysequenceedit colordialog fontdialog wizard undoview undostack undocommand
+)
+qt_options=(
+    -DCMAKE_BUILD_TYPE=Release
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_TESTS_BY_DEFAULT=OFF
+    -DQT_BUILD_EXAMPLES_BY_DEFAULT=OFF
+    -DFEATURE_optimize_size=ON -DFEATURE_opengl=ON -DINPUT_opengl=desktop
+    -DFEATURE_testlib=ON -DFEATURE_widgets=ON -DFEATURE_gui=ON
+)
+for f in "${features[@]}"; do
+    qt_options+=("-DFEATURE_$f=OFF")
+done
+stamp_text="qt6-base $qt_version; $("$compiler" --version | head -1); ${qt_options[*]}"
+
+if [[ -f $prefix/.quillon-stamp && $(<"$prefix/.quillon-stamp") == "$stamp_text" ]]; then
+    echo "$prefix"
+    exit
+fi
+
+# Debian's source package of exactly the installed version, through a private apt folder
+# whose sources are the machine's own `deb` entries as `deb-src`. Nothing of the
+# machine's apt state changes.
+fetch_source() {
+    local apt=$work/apt
+    rm -rf "$apt"
+    mkdir -p "$apt"/{lists/partial,cache/archives/partial,sources.list.d,state}
+    : >"$apt/sources.list"
+    local etc list parts
+    etc=$(apt-config shell E Dir::Etc/d)
+    eval "$etc"
+    list=$(apt-config shell L Dir::Etc::sourcelist/f)
+    eval "$list"
+    parts=$(apt-config shell P Dir::Etc::sourceparts/d)
+    eval "$parts"
+    if [[ -f ${L:-} ]]; then
+        sed -nE 's/^[[:space:]]*deb[[:space:]]+/deb-src /p' "$L" >>"$apt/sources.list"
+    fi
+    local f n=0
+    for f in "${P:-/nonexistent}"/*.list; do
+        [[ -f $f ]] && sed -nE 's/^[[:space:]]*deb[[:space:]]+/deb-src /p' "$f" >>"$apt/sources.list"
+    done
+    for f in "${P:-/nonexistent}"/*.sources; do
+        [[ -f $f ]] || continue
+        # Every stanza that offers binary packages also offers their sources.
+        awk 'BEGIN { RS = ""; ORS = "\n\n" }
+             /(^|\n)Types:[^\n]*[[:space:]]deb([[:space:]]|$)/ && !/(^|\n)Enabled:[[:space:]]*no/ {
+                 sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src"); sub(/^\n/, ""); print }' \
+            "$f" >"$apt/sources.list.d/$((n++)).sources"
+    done
+    local opts=(
+        -o Dir::State="$apt/state" -o Dir::State::Lists="$apt/lists"
+        -o Dir::State::status=/dev/null -o Dir::Cache="$apt/cache"
+        -o Dir::Etc::sourcelist="$apt/sources.list" -o Dir::Etc::sourceparts="$apt/sources.list.d"
+        -o Debug::NoLocking=true -o APT::Sandbox::User="$(id -un)"
+    )
+    apt-get "${opts[@]}" -qq update
+    mkdir -p "$downloads"
+    (cd "$downloads" && apt-get "${opts[@]}" -qq source --download-only "qt6-base=$qt_version")
+    rm -rf "$apt"
+}
+
+# The downloaded source package is kept for the next build; the build folder and the
+# prefix are made afresh, and the prefix takes its place only once it is whole.
+downloads=$cache/source/qt6-base-$qt_version
+dsc=$downloads/qt6-base_${qt_version#*:}.dsc
+rm -rf "$work" "$prefix.new"
+mkdir -p "$work"
+[[ -f $dsc ]] || fetch_source >&2
+dpkg-source --no-check -x "$dsc" "$work/src" >&2
+
+cmake -S "$work/src" -B "$work/build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/tests/windows/mingw-w64.cmake" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake" -DCMAKE_INSTALL_PREFIX="$prefix.new" \
+    "${qt_options[@]}" >&2
+cmake --build "$work/build" -j "$(nproc)" >&2
+cmake --install "$work/build" >&2
+# Qt's toolchain file loads the one it was configured with: a copy inside the prefix, so
+# that the prefix stands alone.
+cp "$root/tests/windows/mingw-w64.cmake" "$prefix.new/lib/cmake/Qt6/mingw-w64.cmake"
+sed -i 's|^set(__qt_initially_configured_toolchain_file .*|set(__qt_initially_configured_toolchain_file "${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake")|' \
+    "$prefix.new/lib/cmake/Qt6/qt.toolchain.cmake"
+
+# The notice the packages carry needs to say where this Qt's exact source comes from.
+printf '%s\n' "$qt_version" >"$prefix.new/debian-source-version"
+printf '%s' "$stamp_text" >"$prefix.new/.quillon-stamp"
+rm -rf "$prefix" "$work"
+mv "$prefix.new" "$prefix"
+echo "$prefix"
