@@ -6,7 +6,7 @@ namespace quillon {
 
 namespace {
 
-// The digits of a number too long for 64 bits keep the field's number exact.
+// A number of more digits than this may not fit 64 bits; it is stepped as its digits.
 constexpr std::size_t kExactDigits = 18;
 
 struct WholeNumber {
