@@ -48,7 +48,8 @@ DisplayMenu::DisplayMenu(TfrmMain* main, TfrmTape* tape) : QObject(main), main_(
     connect(actMenuKey, &QAction::triggered, this,
             [this] { guarded(main_, [&] { actMenuKeyExecute(actMenuKey); }); });
     main->installEventFilter(this);
-    main->cbItems->installEventFilter(this);
+    items_ = main->cbItems;
+    items_->installEventFilter(this);
 
     actKeepTape = new QAction(QStringLiteral("Keep the tape"), main);
     actKeepTape->setObjectName(QStringLiteral("actKeepTape"));
@@ -107,10 +108,11 @@ void DisplayMenu::actMenuKeyExecute(QObject*) {
 bool DisplayMenu::eventFilter(QObject* watched, QEvent* event) {
     // The display answers the Menu key itself when it has the focus. The item list would
     // swallow it, and the window hears it from the other controls. A right click
-    // elsewhere stays unanswered.
-    const bool window = watched == main_ || watched == main_->cbItems;
-    if (window && event->type() == QEvent::ContextMenu &&
-        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+    // elsewhere stays unanswered. The type comes first: the window's own parts may be
+    // gone already when its last events pass here.
+    if (event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard &&
+        (watched == main_ || watched == items_)) {
         guarded(main_, [&] { actMenuKeyExecute(main_); });
         return true;
     }

@@ -51,6 +51,7 @@ private:
 
     TfrmMain* main_;
     TfrmTape* tape_;
+    QObject* items_ = nullptr; // the item list, which hears the Menu key for the window
 };
 
 } // namespace quillon
