@@ -26,8 +26,9 @@ enum class TapeStep {
 
 // One tape line and the step behind it. Each field holds the text the step gave, empty
 // where the step has none: a pick fills description to number (its price); an operation
-// its operator and number; a result "=" and its number; a rule the key that made it
-// ("C", "CE") or, for the start of a session, nothing.
+// its operator and number; a result "=" as its operator and its number; a rule the key
+// that made it as its operator ("C", "CE"), or nothing for the start of a session; an
+// error its message as the description.
 struct TapeEntry {
     std::string time; // when it was added: ISO 8601, local time with its offset
     TapeStep step = TapeStep::Kept;

@@ -212,6 +212,10 @@ TEST_F(KeepTape, TheEntryIsChosenByRightClickAndByKeysAndStoredAsKeepTape) {
     click("btn2 btnEquals");
     EXPECT_EQ(keptTexts(dir.read("tape.txt")), (Lines{"4"})) << "turned off, the file stays";
     EXPECT_EQ(frmMain->calculator().display(), "6") << "Enter in the menu was taken as equals";
+    showTape();
+    QTest::mouseClick(frmTape->btnTapeClear, Qt::LeftButton);
+    EXPECT_TRUE(shownLines().empty());
+    EXPECT_EQ(keptTexts(dir.read("tape.txt")), (Lines{"4"})) << "Clear while off leaves the file";
 }
 
 TEST_F(KeepTape, ASessionClosedAndStartedAgainShowsTheKeptLinesThenTheStartsRule) {
