@@ -33,7 +33,7 @@ public:
     void menuPopup(QObject* sender);
 
 signals:
-    // The menu was made, at its first opening: entries of other owners go at its end.
+    // The menu was made, at its first opening: entries of other owners join it now.
     void menuMade(QMenu* menu);
 
 private:
