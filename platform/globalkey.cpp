@@ -82,23 +82,19 @@ QString keyText(QKeyCombination key) {
     return QKeySequence(key).toString(QKeySequence::PortableText);
 }
 
-QString keyName(QKeyCombination key) {
-    return keyText(key);
-}
-
 QString keyRefusal(QKeyCombination key) {
     if (isModifierOnly(key.key()))
         return QStringLiteral("%1 is no key of its own: choose a key to go with it.")
-            .arg(keyName(key));
+            .arg(keyText(key));
     if (key.keyboardModifiers() & kHoldingModifiers || isFunctionKey(key.key()))
         return {};
     return QStringLiteral("%1 cannot be the show/hide key: every program would lose it. Choose "
                           "a key with Ctrl, Alt or Meta, or a function key.")
-        .arg(keyName(key));
+        .arg(keyText(key));
 }
 
 QString keyHeldMessage(QKeyCombination key) {
-    return QStringLiteral("%1 is held by another program: choose another key.").arg(keyName(key));
+    return QStringLiteral("%1 is held by another program: choose another key.").arg(keyText(key));
 }
 
 void GlobalKey::replaceFactory(std::function<std::unique_ptr<GlobalKey>()> replacement) {

@@ -14,10 +14,8 @@ namespace quillon {
 // A key read from Qt's portable text ("Ctrl+Alt+Q"): one combination, without the keypad
 // flag. Empty, unreadable text, or text of more than one combination is none.
 std::optional<QKeyCombination> readKeyText(const QString& text);
-// The portable text of a key, as options.txt stores it.
+// The portable text of a key, as options.txt stores it and the messages name it.
 QString keyText(QKeyCombination key);
-// The text a key is named by in messages: the same portable form.
-QString keyName(QKeyCombination key);
 
 // Why a key cannot be taken from the whole desktop, or empty when it can: a key needs
 // Ctrl, Alt or Meta (the logo key), or must be a function key, F1 to F24; Shift alone

@@ -78,14 +78,10 @@ public:
     PortalGlobalKey() : bus_(QDBusConnection::sessionBus()) {
         qDBusRegisterMetaType<Shortcut>();
         qDBusRegisterMetaType<Shortcuts>();
-        offered_ = bus_.isConnected() && portalVersion() > 0;
-        if (offered_)
-            bus_.connect(kService, kPath, kInterface, QStringLiteral("Activated"), this,
-                         SLOT(activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
     }
 
     QString unavailable() const override {
-        if (offered_)
+        if (offered())
             return {};
         return QStringLiteral("This Wayland desktop offers no global shortcuts portal, so no "
                               "show/hide key can be set here.");
@@ -97,7 +93,7 @@ public:
             held_.reset();
             return;
         }
-        if (!offered_)
+        if (!offered())
             throw Error(unavailable().toStdString());
         if (const QString refused = keyRefusal(*key); !refused.isEmpty())
             throw Error(refused.toStdString());
@@ -136,6 +132,19 @@ private slots:
     }
 
 private:
+    // Asked of the bus when first needed, not at start-up: a start without a key asks
+    // nothing.
+    bool offered() const {
+        if (!offered_) {
+            offered_ = bus_.isConnected() && portalVersion() > 0;
+            if (*offered_)
+                bus_.connect(kService, kPath, kInterface, QStringLiteral("Activated"),
+                             const_cast<PortalGlobalKey*>(this),
+                             SLOT(activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+        }
+        return *offered_;
+    }
+
     uint portalVersion() const {
         QDBusMessage get = QDBusMessage::createMethodCall(
             kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
@@ -178,8 +187,8 @@ private:
         session_.clear();
     }
 
-    QDBusConnection bus_;
-    bool offered_ = false;
+    mutable QDBusConnection bus_;
+    mutable std::optional<bool> offered_;
     QString session_;
 };
 } // namespace

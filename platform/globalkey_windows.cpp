@@ -108,7 +108,7 @@ public:
         const UINT vk = virtualKeyOf(key->key());
         if (!vk)
             throw Error(QStringLiteral("%1 is not on this keyboard: choose another key.")
-                            .arg(keyName(*key))
+                            .arg(keyText(*key))
                             .toStdString());
         // The new key under an id of its own first, so that a refusal leaves the old one.
         if (!RegisterHotKey(nullptr, kHotKeyId + 1, modifiersOf(key->keyboardModifiers()), vk))

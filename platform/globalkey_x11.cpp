@@ -192,7 +192,7 @@ public:
             sym ? keycodesOf(c_, sym) : std::vector<xcb_keycode_t>{};
         if (codes.empty())
             throw Error(QStringLiteral("%1 is not on this keyboard: choose another key.")
-                            .arg(keyName(*key))
+                            .arg(keyText(*key))
                             .toStdString());
         const uint16_t base = modifierMask(key->keyboardModifiers());
         const uint16_t numLock = numLockMask(c_);

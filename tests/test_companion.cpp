@@ -347,6 +347,22 @@ TEST_F(Companion, RefusedKeysAreNamedAndNothingIsStored) {
     }
 }
 
+TEST_F(Companion, AStoredKeyTakenMeanwhileIsNotHeldAndTheDialogSaysWhy) {
+    DesktopKey::heldElsewhere = {(Qt::CTRL | Qt::ALT | Qt::Key_Q).toCombined()};
+    start("Keys=1\r\nHotKey=Ctrl+Alt+Q\r\n");
+    EXPECT_TRUE(boxes.boxes().empty()) << "start-up shows no box for it";
+    EXPECT_EQ(DesktopKey::last->held(), std::nullopt);
+    whileKeyDialogOpen([this] { openDialogByKeys(); },
+                       [](QDialog* dialog) {
+                           auto* note = dialog->findChild<QLabel*>("lblHotKeyNote");
+                           ASSERT_NE(note, nullptr);
+                           EXPECT_TRUE(note->isVisible());
+                           EXPECT_EQ(note->text().toStdString(),
+                                     "Ctrl+Alt+Q is held by another program: choose another key.");
+                       });
+    EXPECT_EQ(dir.read("options.txt"), "Keys=1\r\nHotKey=Ctrl+Alt+Q\r\n") << "kept for later";
+}
+
 TEST_F(Companion, WhereTheDesktopOffersNoKeyTheDialogSaysSoAndStoresNothing) {
     DesktopKey::unavailableText = "This Wayland desktop offers no global shortcuts portal.";
     start(kOptions);

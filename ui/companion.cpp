@@ -124,9 +124,9 @@ void CompanionEntries::actHotKeyExecute(QObject*) {
     QString note = unavailable;
     if (settable && hotKey_ && key_->held() != hotKey_)
         note = startRefusal_;
-    auto* dialog = new TfrmHotKey(main_, hotKey_, note, settable,
-                                  [this](std::optional<QKeyCombination> key) { applyHotKey(key); });
-    dialog->exec();
+    TfrmHotKey dialog(main_, hotKey_, note, settable,
+                      [this](std::optional<QKeyCombination> key) { applyHotKey(key); });
+    dialog.exec();
 }
 
 void CompanionEntries::applyHotKey(std::optional<QKeyCombination> key) {

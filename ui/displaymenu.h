@@ -43,7 +43,7 @@ protected:
     // The Menu key pressed while another control of the window has the focus.
     bool eventFilter(QObject* watched, QEvent* event) override;
 signals:
-    // The menu was made, at its first opening: entries of other owners go at its end.
+    // The menu was made, at its first opening: entries of other owners join it now.
     void menuMade(QMenu* menu);
 
 private:

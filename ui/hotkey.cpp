@@ -16,7 +16,6 @@ TfrmHotKey::TfrmHotKey(QWidget* owner, std::optional<QKeyCombination> current, c
     : QDialog(owner), current_(current), settable_(settable), apply_(std::move(apply)) {
     setObjectName(QStringLiteral("frmHotKey"));
     setWindowTitle(QStringLiteral("Show/hide key"));
-    setAttribute(Qt::WA_DeleteOnClose);
 
     lblHotKey = new QLabel(QStringLiteral("&Key that shows and hides Quillon:"), this);
     lblHotKey->setObjectName(QStringLiteral("lblHotKey"));
