@@ -19,6 +19,10 @@ QStringList classicFaceFiles() {
             folder + QStringLiteral("small_fonts.ttf")};
 }
 
+bool fontsPreparedOnThread() {
+    return true;
+}
+
 QString outlineFamily() {
     return {};
 }

@@ -25,6 +25,11 @@ void applyDesktopStyle();
 // stands in for them on a scaled screen.
 QStringList classicFaceFiles();
 
+// Whether the font list may be filled and the faces registered on a thread of their own
+// while the windows are built. Not on Windows: its font database, reading the system's
+// fonts, crashes now and then when the main thread asks it for a font meanwhile.
+bool fontsPreparedOnThread();
+
 // The outline face that stands in for a bitmap face on a scaled screen, or empty where
 // the system's font matching chooses the one it prefers for sans-serif text.
 QString outlineFamily();

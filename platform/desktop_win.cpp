@@ -37,6 +37,10 @@ QStringList classicFaceFiles() {
     return files;
 }
 
+bool fontsPreparedOnThread() {
+    return false;
+}
+
 QString outlineFamily() {
     return QStringLiteral("DejaVu Sans");
 }

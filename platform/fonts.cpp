@@ -143,6 +143,8 @@ void loadFontsOf(const QWidget* window) {
 }
 
 FontPreparation::FontPreparation() {
+    if (!fontsPreparedOnThread())
+        return; // the first window prepares them
     try {
         thread_ = std::thread(prepareFonts);
     } catch (const std::system_error&) {

@@ -1,0 +1,315 @@
+#!/usr/bin/env bash
+# The Windows program under Wine on a private X server with openbox, beside the Linux
+# program on the same server: the same walk of keys and list picks must give the same
+# display texts step by step (read with Ctrl+C), and with Wine's colours set to the Linux
+# defaults the same pixels; it must stay on top, drag, keep its place, and report a save
+# that another program's open file refuses without losing the file.
+# Usage: run_wine.sh LINUX_PROGRAM DATA_DIR SCREENSHOT_DIR WINE64 WINDOWS_BUILD QT_WINDOWS [ZIP]
+#   WINDOWS_BUILD  the Windows tests' build folder: quillon/quillon.exe, holdopen.exe and
+#                  qt/fonts; QT_WINDOWS  the Qt for Windows those were built with;
+#   ZIP            the portable zip; when it exists its program is run instead.
+# The program runs from a folder whose path has spaces and letters outside ASCII.
+# Polled conditions are quoted for eval on purpose: they expand at each try.
+# shellcheck disable=SC2016
+set -euo pipefail
+
+linux_app=$(realpath "$1")
+data=$(realpath "$2")
+shots=$3
+wine=$4
+windows_build=$(realpath "$5")
+qt_windows=$6
+zip=${7:-}
+mkdir -p "$shots"
+
+tmp=$(mktemp -d)
+pids=()
+step() { echo "--- $*"; }
+# shellcheck source=common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+end_started_on_exit
+
+# --- the program's folder, as a user unpacks it ---------------------------------------
+folder="$tmp/Programme für Spieler/Quillon Schmiede"
+mkdir -p "$folder"
+if [[ -n $zip && -f $zip ]]; then
+    step "the program from $(basename "$zip")"
+    (cd "$tmp" && unzip -q "$zip" -d unpacked)
+    exe=$(find "$tmp/unpacked" -name quillon.exe | head -n1)
+    [[ -n $exe ]] || fail "no quillon.exe in $zip"
+    cp -r "$(dirname "$exe")"/. "$folder/"
+else
+    step "the cross-built program with Qt's DLLs beside it"
+    cp "$windows_build/quillon/quillon.exe" "$folder/"
+    cp "$qt_windows"/bin/Qt6{Core,Gui,Widgets}.dll "$folder/"
+    mkdir -p "$folder/platforms"
+    cp "$qt_windows/plugins/platforms/qwindows.dll" "$folder/platforms/"
+    for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+        cp "$(x86_64-w64-mingw32-g++-posix -print-file-name=$dll)" "$folder/"
+    done
+    cp -r "$windows_build/qt/fonts" "$folder/"
+    cp "$data"/*.txt "$folder/"
+fi
+cp "$windows_build/holdopen.exe" "$tmp/"
+
+# --- X, openbox and a Wine prefix of this run's own ----------------------------------
+start_x_server
+unset QT_QPA_PLATFORM # the Windows program's platform is Windows'
+step "X server on $DISPLAY"
+openbox --startup "touch $tmp/wm-ready" >"$tmp/openbox.log" 2>&1 &
+pids+=($!)
+poll 30 test -e "$tmp/wm-ready" || fail "openbox did not start: $(cat "$tmp/openbox.log")"
+
+export WINEPREFIX=$tmp/wine HOME=$tmp/home WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+mkdir -p "$HOME"
+wineserver=$(dirname "$wine")/wineserver
+"$wine" wineboot --init >"$tmp/wineboot.log" 2>&1 || fail "wineboot: $(cat "$tmp/wineboot.log")"
+# Wine's system colours set to the Linux program's defaults (Qt's Fusion palette), so that
+# the two draw the same pixels.
+cat >"$tmp/colours.reg" <<'EOF'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Control Panel\Colors]
+"ButtonFace"="239 239 239"
+"ButtonHilight"="255 255 255"
+"ButtonLight"="202 202 202"
+"ButtonShadow"="159 159 159"
+"ButtonDkShadow"="118 118 118"
+"ButtonText"="0 0 0"
+"Window"="255 255 255"
+"WindowText"="0 0 0"
+"Hilight"="48 140 198"
+"HilightText"="255 255 255"
+"ActiveTitle"="48 140 198"
+"TitleText"="255 255 255"
+EOF
+"$wine" regedit /S "$tmp/colours.reg" >/dev/null 2>&1 || fail "regedit refused the colours"
+"$wineserver" -w
+trap '"$wineserver" -k 2>/dev/null || true; kill_started; reap_started; rm -rf "$tmp"' EXIT
+
+# --- helpers ---------------------------------------------------------------------------
+linux_dir=$tmp/linux
+mkdir -p "$linux_dir"
+cp "$data"/*.txt "$linux_dir/"
+
+start_windows() {
+    (cd "$folder" && exec "$wine" quillon.exe) >"$tmp/windows.log" 2>&1 &
+    dir=$tmp/windows # its log is shown on a failure
+    win_pid=$!
+    pids+=("$win_pid")
+}
+start_linux() {
+    (cd "$linux_dir" && exec env QT_QPA_PLATFORM=xcb "$linux_app") >"$tmp/linux.log" 2>&1 &
+    lin_pid=$!
+    pids+=("$lin_pid")
+}
+geometry() {
+    xwininfo -id "$1" 2>/dev/null | awk '
+        /Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
+        /^  Width:/ {w = $2} /^  Height:/ {h = $2} END {print x, y, w, h}'
+}
+# window_of CLASS: the mapped 104 x 171 "Quillon" window of that WM_CLASS instance.
+window_of() {
+    local w
+    for w in $(xdotool search --onlyvisible --classname "^$1\$" 2>/dev/null); do
+        [[ $(xdotool getwindowname "$w" 2>/dev/null) == Quillon ]] || continue
+        read -r _ _ gw gh < <(geometry "$w")
+        [[ "$gw x $gh" == "104 x 171" ]] && echo "$w" && return 0
+    done
+    return 1
+}
+find_window() {
+    local class=$1 var=$2
+    poll 60 eval "$var=\$(window_of $class)" || fail "no 104 x 171 window of $class within 60 s"
+}
+# clipboard_after WINDOW: activates the window, presses Ctrl+C and prints the clipboard.
+copied() {
+    printf 'none' | xclip -selection clipboard
+    xdotool windowactivate --sync "$1"
+    xdotool key ctrl+c
+    local i text
+    for ((i = 0; i < 30; i++)); do
+        text=$(timeout 1 xclip -o -selection clipboard 2>/dev/null || true)
+        [[ $text != none ]] && break
+        sleep 0.1
+    done
+    printf '%s' "$text"
+}
+# keys WINDOW KEY...: real key presses to the window once it is the active one.
+keys() {
+    local w=$1
+    shift
+    xdotool windowactivate --sync "$w"
+    xdotool key --delay 30 "$@"
+}
+grab() { import -window "$1" "$2" 2>/dev/null; }
+# dark IMAGE: pixels darker than mid-grey inside the faces of the keypad's keys.
+dark() {
+    local total=0 n x y w h
+    while read -r x y w h; do
+        n=$(convert "$1" -crop "$((w - 4))x$((h - 4))+$((x + 4))+$((y + 17))" +repage \
+            -colorspace Gray -depth 8 txt:- | awk -F'[(,)]' 'NR > 1 && $3 + 0 < 128 {n++} END {print n + 0}')
+        total=$((total + n))
+    done <<'KEYS'
+5 23 15 14
+22 23 15 14
+39 23 15 14
+56 23 15 14
+75 23 20 14
+5 39 15 14
+22 39 15 14
+39 39 15 14
+56 39 15 14
+75 39 20 14
+5 55 15 14
+22 55 15 14
+39 55 15 14
+56 55 15 14
+5 71 15 14
+22 71 15 14
+39 71 15 14
+56 71 15 14
+KEYS
+    echo "$total"
+}
+
+# --- the two programs side by side -----------------------------------------------------
+start_linux
+find_window quillon lin
+start_windows
+find_window quillon.exe win
+step "Linux window $lin, Windows window $win"
+read -r wx wy _ _ < <(geometry "$win")
+read -r lx ly _ _ < <(geometry "$lin")
+[[ "$wx $wy" == "$lx $ly" ]] || fail "the Windows program opened at $wx,$wy, the Linux one at $lx,$ly"
+xdotool windowmove "$lin" 40 40
+poll 10 eval '[[ "$(geometry "$lin")" == "40 40 104 171" ]]' || fail "the Linux window did not move aside"
+
+step "stay on top"
+state=$(xprop -id "$win" _NET_WM_STATE 2>/dev/null || true)
+[[ $state == *_NET_WM_STATE_ABOVE* ]] || fail "Ontop=1 but the Windows program is not above others: $state"
+
+step "the same pixels, but for the two Arial keys"
+grab "$win" "$tmp/windows.png"
+grab "$lin" "$tmp/linux.png"
+cp "$tmp/windows.png" "$shots/wine-main.png"
+# btnMinimize (79,4 10x10) and btnEquals (77,70 20x30) are drawn in Arial, which each
+# system finds its own face for.
+mask() { convert "$1" -fill black -draw 'rectangle 79,4 88,13' -draw 'rectangle 77,70 96,99' "$2"; }
+mask "$tmp/windows.png" "$tmp/windows-masked.png"
+mask "$tmp/linux.png" "$tmp/linux-masked.png"
+differ=$(compare -metric AE "$tmp/windows-masked.png" "$tmp/linux-masked.png" null: 2>&1 || true)
+win_dark=$(dark "$tmp/windows.png")
+lin_dark=$(dark "$tmp/linux.png")
+step "dark pixels in the keypad's captions: Windows $win_dark, Linux $lin_dark; $differ pixels differ"
+[[ $differ == 0 ]] || fail "$differ pixels differ from the Linux program's outside the Arial keys"
+((win_dark > 150)) || fail "only $win_dark dark pixels in the keypad's captions"
+
+step "a walk of keys and two list picks, step by step against the Linux program"
+# Each step: keys to press, then the display read back from both.
+walk=(
+    "7"
+    "asterisk 6"
+    "Return"
+    "BackSpace 1 2 period 5"
+    "plus 3"
+    "Return"
+    "BackSpace Tab Down"
+    "plus"
+    "Tab Down Down"
+    "Return"
+    "BackSpace 9 9 9 9 9 9 9 asterisk 9 9 9 9 Return"
+)
+for keys_of_step in "${walk[@]}"; do
+    # shellcheck disable=SC2086
+    keys "$lin" $keys_of_step
+    # shellcheck disable=SC2086
+    keys "$win" $keys_of_step
+    sleep 0.2
+    l=$(copied "$lin")
+    w=$(copied "$win")
+    echo "    $keys_of_step: Linux '$l', Windows '$w'"
+    [[ -n $l && $l == "$w" ]] || fail "after '$keys_of_step' the Windows program shows '$w', the Linux one '$l'"
+done
+kill "$lin_pid" 2>/dev/null || true
+
+# The window manager moves the window from where the pointer is when the move starts
+# (Wine hands it the move the program asks Windows for), so the pointer waits for it.
+drag() {
+    local x=$1 y=$2 dx=$3 dy=$4 i
+    xdotool mousemove "$x" "$y" mousedown 1
+    sleep 0.5
+    for i in 1 2 3 4 5 6 7 8 9 10; do
+        xdotool mousemove $((x + dx * i / 10)) $((y + dy * i / 10))
+        sleep 0.03
+    done
+    xdotool mouseup 1
+}
+
+step "a drag by the title bar"
+read -r x0 y0 _ _ < <(geometry "$win")
+drag $((x0 + 40)) $((y0 + 7)) 100 60
+poll 10 eval '[[ "$(geometry "$win")" == "$((x0 + 100)) $((y0 + 60)) 104 171" ]]' ||
+    fail "after a drag by (100, 60) the window is at '$(geometry "$win")', from $x0,$y0"
+
+step "a save refused while another program holds options.txt open"
+before=$(sha256sum "$folder/options.txt")
+mkfifo "$tmp/hold"
+(cd "$folder" && exec "$wine" "$tmp/holdopen.exe" options.txt <"$tmp/hold" >"$tmp/held" 2>&1) &
+holder_pid=$!
+pids+=("$holder_pid")
+exec 7>"$tmp/hold"
+poll 30 grep -q held "$tmp/held" || fail "the holder did not open options.txt: $(cat "$tmp/held")"
+# F1 opens the options, Enter presses OK, whose save the held file refuses.
+keys "$win" F1
+dialog_open() { [[ -n "$(xdotool search --onlyvisible --name '^Options$' 2>/dev/null)" ]]; }
+poll 15 dialog_open || fail "F1 opened no options dialog"
+sleep 0.3
+xdotool key Return
+box_text() {
+    local w
+    for w in $(xdotool search --onlyvisible --classname '^quillon.exe$' 2>/dev/null); do
+        [[ $w == "$win" ]] && continue
+        read -r _ _ gw _ < <(geometry "$w")
+        ((gw > 150)) || continue
+        printf 'none' | xclip -selection clipboard
+        xdotool windowactivate --sync "$w" key ctrl+c 2>/dev/null || continue
+        sleep 0.2
+        timeout 5 xclip -o -selection clipboard 2>/dev/null || true
+    done
+}
+poll 15 eval '[[ "$(box_text)" == *"Cannot create file .\\options.txt."* ]]' ||
+    fail "no box saying 'Cannot create file .\\options.txt.': '$(box_text)'"
+grab_box=$(xdotool getactivewindow)
+import -window "$grab_box" "$shots/wine-save-refused.png" 2>/dev/null || true
+[[ "$(sha256sum "$folder/options.txt")" == "$before" ]] || fail "the refused save changed options.txt"
+[[ -z "$(find "$folder" -name '*.tmp')" ]] || fail "the refused save left a temporary file"
+exec 7>&-
+wait "$holder_pid" || fail "the holder did not end cleanly"
+xdotool key Return # the box
+sleep 0.3
+xdotool key Escape # the dialog
+
+step "a kept place, met again at the next start"
+sed -i -E 's/^KeepPlace=[^\r]*\r?$//' "$folder/options.txt"
+printf 'KeepPlace=1\r\n' >>"$folder/options.txt"
+kill "$win_pid" 2>/dev/null || true
+poll 10 eval '! kill -0 "$win_pid" 2>/dev/null' || fail "the Windows program did not end"
+start_windows
+find_window quillon.exe win
+read -r x0 y0 _ _ < <(geometry "$win")
+drag $((x0 + 40)) $((y0 + 7)) 70 63
+# Written the Windows way, with CR LF line ends.
+kept_at() { grep -q $'^WindowLeft='"$1"$'\r$' "$folder/options.txt" &&
+    grep -q $'^WindowTop='"$2"$'\r$' "$folder/options.txt"; }
+poll 10 kept_at $((x0 + 70)) $((y0 + 63)) ||
+    fail "the drag's end was not kept: $(tr '\r' '~' <"$folder/options.txt")"
+kill "$win_pid" 2>/dev/null || true
+poll 10 eval '! kill -0 "$win_pid" 2>/dev/null' || fail "the Windows program did not end"
+start_windows
+find_window quillon.exe win
+poll 10 eval '[[ "$(geometry "$win")" == "$((x0 + 70)) $((y0 + 63)) 104 171" ]]' ||
+    fail "the next start opened at '$(geometry "$win")', not the kept $((x0 + 70)),$((y0 + 63))"
+
+step "all passed"
