@@ -21,22 +21,29 @@ prefix=$cache/qt-$qt_upstream-mingw-gcc$gcc_major-posix
 work=$cache/qt-$qt_upstream-mingw-gcc$gcc_major-posix.build
 
 # What the build is made of; the stamp holds it, so a change builds again.
-# Quillon loads Qt Core, Gui and Widgets, the Windows platform plugin and the Windows
-# style (Qt Test for the tests); everything else is left out. OpenGL stays on as
+# Quillon loads Qt Core, Gui and Widgets and the Windows platform plugin (Qt Test and
+# the offscreen platform for the tests); everything else is left out. OpenGL stays on as
 # "desktop": 6.4.2's Windows platform plugin does not compile without it. Debian's
 # source drops the Wintab headers the tablet support includes.
 features=(
     # Modules never used
-    network sql dbus printsupport concurrent xml vulkan opengl_widgets
+    network sql dbus printsupport concurrent xml vulkan
     # Picture formats: the program draws its own pictures; only Qt's own PNG stays
-    imageformatplugin gif ico jpeg movie
-    # Text the windows never show: documents in other formats
-    textodfwriter textmarkdownreader textmarkdownwriter
+    imageformatplugin gif ico jpeg movie pdf picture
+    # Text the windows never show: documents in other formats, style sheets
+    textodfwriter textmarkdownreader textmarkdownwriter textbrowser syntaxhighlighter
+    style_stylesheet
     # Input and services the program never asks for
-    tabletevent sessionmanager systemtrayicon
-    # Widgets and dialogs the program never makes
-    mdiarea dockwidget splitter toolbox calendarwidget datetimeedit dial fontcombobox
-    lcdnumber keysequenceedit colordialog fontdialog wizard undoview undostack undocommand
+    tabletevent gestures scroller sessionmanager systemtrayicon whatsthis effects
+    sharedmemory systemsemaphore process translation mimetype timezone commandlineparser
+    xmlstream xmlstreamreader xmlstreamwriter
+    # Widgets, views and dialogs the program never makes; Fusion draws them all, so the
+    # native style's plugin is left out too
+    style_windowsvista mdiarea dockwidget splitter toolbox calendarwidget datetimeedit dial
+    fontcombobox lcdnumber keysequenceedit colordialog fontdialog wizard undoview undostack
+    undocommand graphicsview graphicseffect columnview treewidget tablewidget tableview
+    treeview listwidget inputdialog progressdialog errormessage statusbar sizegrip
+    datawidgetmapper identityproxymodel transposeproxymodel concatenatetablesproxymodel
 )
 qt_options=(
     -DCMAKE_BUILD_TYPE=Release

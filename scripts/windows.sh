@@ -8,8 +8,9 @@ build=$root/build-windows
 
 qt=$("$root/scripts/qt-windows.sh" | tail -n 1)
 # -O2 as in the Linux build: GCC 12's -O3 warns falsely (-Wrestrict) inside std::string.
-"$qt/bin/qt-cmake" -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+# qt-cmake names its toolchain file again, which a configured folder does not use.
+"$qt/bin/qt-cmake" -S "$root" -B "$build" -G Ninja --no-warn-unused-cli -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    -DQUILLON_BUILD_TESTS=OFF -DQUILLON_BUILD_BENCHMARKS=OFF >/dev/null
+    -DQUILLON_BUILD_TESTS=OFF -DQUILLON_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target quillon_windows_packages
 ls "$build"/dist/Quillon-*-windows-x64.zip "$build"/dist/Quillon-*-windows-x64-setup.exe

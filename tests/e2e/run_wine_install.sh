@@ -126,7 +126,11 @@ grep -q 'DisplayName.*Quillon' "$tmp/reg.txt" || fail "the uninstall entry has n
 grep -qi 'UninstallString.*uninstall.exe' "$tmp/reg.txt" || fail "the uninstall entry names no uninstaller"
 
 step "started from the shortcut, in the data folder"
-start_from_shortcut
+WINEDEBUG=+loaddll start_from_shortcut
+# Every library and plugin in the program's folder is loaded, and none is missing.
+program_w=$("$wine" winepath -w "$program" 2>/dev/null | tr -d '\r')
+libraries=$(python3 "$(dirname "${BASH_SOURCE[0]}")/wine_loaded.py" "$tmp/start.log" "$program_w" "$program")
+[[ -z $libraries ]] || fail "the program folder's libraries and those loaded differ: $libraries"
 size=$(window_size)
 [[ $size == 104x171 ]] || fail "the main window is $size, not 104x171"
 # The supplied options ask to stay on top.
