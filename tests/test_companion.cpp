@@ -3,6 +3,7 @@
 // of the stored key and its refusals.
 #include "core/error.h"
 #include "platform/globalkey.h"
+#include "platform/onscreen.h"
 #include "tests/support/forms.h"
 #include "tests/support/keys.h"
 #include "tests/support/modal.h"
@@ -153,11 +154,11 @@ protected:
         open();
         return stillOpen;
     }
-    // "Show/hide key…" by the keyboard: Up from the top wraps to "Keep this place",
-    // "Price tape", then this entry.
+    // "Show/hide key…" by the keyboard: Up from the top wraps to "Keep the tape", "Keep
+    // this place", "Price tape", then this entry.
     void openDialogByKeys() {
         ASSERT_NE(openMenu(), nullptr);
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 4; ++i)
             ASSERT_TRUE(pressKey(Qt::Key_Up));
         ASSERT_EQ(menu()->activeAction(), action("actHotKey"));
         ASSERT_TRUE(pressKey(Qt::Key_Return));
@@ -177,7 +178,7 @@ TEST_F(Companion, TheEntriesStandBetweenTheClipboardAndTheTapeAndAreNamed) {
     for (QAction* item : open->actions())
         captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
     EXPECT_EQ(captions, QStringList({"Copy", "Paste", "-", "Opacity", "Show/hide key…", "-",
-                                     "Price tape", "Keep this place"}));
+                                     "Price tape", "Keep this place", "Keep the tape"}));
     QMenu* opacity = opacityMenu();
     ASSERT_NE(opacity, nullptr);
     QStringList choices;
@@ -216,9 +217,9 @@ TEST_F(Companion, AnOpacityChosenByClickOrKeysIsStoredAndAppliedToBothWindows) {
     EXPECT_NEAR(frmMain->windowOpacity(), 0.75, 0.01);
     EXPECT_NEAR(frmTape->windowOpacity(), 0.75, 0.01);
 
-    // By the keys: Up four times reaches "Opacity", Right opens it, Down to 50 %.
+    // By the keys: Up five times reaches "Opacity", Right opens it, Down to 50 %.
     ASSERT_NE(openMenu(), nullptr);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(pressKey(Qt::Key_Up));
     ASSERT_EQ(menu()->activeAction(), opacityMenu()->menuAction());
     ASSERT_TRUE(pressKey(Qt::Key_Right));
@@ -389,7 +390,9 @@ TEST_F(Companion, TheKeyShowsTheProgramAndPutsItAwayWithTheTape) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
     DesktopKey::last->press();
     ASSERT_TRUE(QTest::qWaitFor([] { return frmMain->isMinimized(); })) << "active: minimised";
-    EXPECT_FALSE(frmTape->isVisible());
+    // Nothing here takes a minimised window off the screen; the tape follows what is on
+    // screen (the X server end-to-end run sees both go).
+    EXPECT_EQ(frmTape->isVisible(), onScreen(frmMain));
     DesktopKey::last->press();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain)) << "minimised: shown and active";
     EXPECT_FALSE(frmMain->isMinimized());

@@ -89,8 +89,8 @@ right_click_display() {
     done
     fail "a right click on the display opened no menu"
 }
-# The menu ends with "Show/hide key…", "Price tape", "Keep this place"; Up from the top
-# wraps round to the last.
+# The menu ends with "Show/hide key…", "Price tape", "Keep this place", "Keep the tape";
+# Up from the top wraps round to the last.
 menu_keys() {
     right_click_display
     xdotool key "$@"
@@ -153,7 +153,7 @@ for wm in none openbox; do
     launch
     find_main
     expect_opacity "$wid" 75 "$wm: the main window at start"
-    menu_keys Up Up Return # "Price tape"
+    menu_keys Up Up Up Return # "Price tape"
     poll 10 tape_window || fail "$wm: no price tape"
     expect_opacity "$tape" 75 "$wm: the tape at start"
     start_game
@@ -166,7 +166,7 @@ for wm in none openbox; do
     launch
     find_main
     xdotool windowfocus --sync "$wid" 2>/dev/null || true
-    menu_keys Up Up Up Return # "Show/hide key…"
+    menu_keys Up Up Up Up Return # "Show/hide key…"
     poll 10 eval 'dlg=$(window_of "$app_pid" "^Show/hide key\$"); [[ -n $dlg ]]' ||
         fail "$wm: \"Show/hide key…\" opened no dialog"
     poll 10 has_focus "$dlg" || xdotool windowfocus --sync "$dlg"
@@ -190,10 +190,10 @@ for wm in none openbox; do
         prepare "chosen-$wm"
         launch
         find_main
-        menu_keys Up Up Up Up Right Down Down Return # "Opacity", "75 %"
+        menu_keys Up Up Up Up Up Right Down Down Return # "Opacity", "75 %"
         expect_opacity "$wid" 75 "$wm: 75 % chosen"
         poll 10 eval 'grep -q "^Opacity=75" "$dir/options.txt"' || fail "$wm: Opacity=75 not stored"
-        menu_keys Up Up Up Return
+        menu_keys Up Up Up Up Return
         poll 10 eval 'dlg=$(window_of "$app_pid" "^Show/hide key\$"); [[ -n $dlg ]]' ||
             fail "$wm: \"Show/hide key…\" opened no dialog"
         poll 10 has_focus "$dlg" || fail "$wm: the dialog does not have the keyboard"

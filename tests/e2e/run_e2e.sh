@@ -1405,7 +1405,7 @@ pointer_to_desktop
 poll 10 settled "$tmp/nowm-0.rgb" || fail "the display never settled"
 read -r x y _ _ < <(geometry "$wid")
 right_click_display
-xdotool key Up Up Return # "Price tape"
+xdotool key Up Up Up Return # "Price tape"
 poll 10 tape_shown || fail "\"Price tape\" showed no tape without a window manager"
 expect_tape "$((x + 104)) $y 180 171" "docking without a window manager"
 click 84 9 # btnMinimize: nobody iconifies the window here
@@ -1414,10 +1414,10 @@ mapped "$wid" || fail "without a window manager the minimise button took the win
 tape_shown || fail "the minimise button took the tape away from a window still on screen"
 # "Price tape" still says and controls what is on screen.
 right_click_display
-xdotool key Up Up Return
+xdotool key Up Up Up Return
 poll 10 eval '! tape_shown' || fail "unticking \"Price tape\" after the minimise button left the tape"
 right_click_display
-xdotool key Up Up Return
+xdotool key Up Up Up Return
 poll 10 tape_shown || fail "ticking \"Price tape\" after the minimise button showed no tape"
 expect_tape "$((x + 104)) $y 180 171" "the tape ticked again"
 click 48 93 # btnHideShow

@@ -187,7 +187,7 @@ check_native() {
 
 # check_no_portal: with a show/hide key stored and no GlobalShortcuts portal (no session
 # bus here), the program starts, and "Show/hide key…" (the Menu key opens the display's
-# menu; Up three times wraps round to the entry) shows the dialog with its sentence, whose
+# menu; Up four times wraps round to the entry) shows the dialog with its sentence, whose
 # line makes it taller than the field and buttons alone; Enter stores nothing.
 readonly KEY_MENU=127 KEY_UP=103 KEY_ENTER=28
 check_no_portal() {
@@ -199,7 +199,7 @@ check_no_portal() {
     launch
     poll 20 eval 'native Quillon >/dev/null' || fail "no portal: no window: $(cat "$dir.log")"
     poll 20 settled "$tmp/start.rgb" || fail "no portal: the display never settled"
-    key "$KEY_MENU" "$KEY_UP" "$KEY_UP" "$KEY_UP" "$KEY_ENTER"
+    key "$KEY_MENU" "$KEY_UP" "$KEY_UP" "$KEY_UP" "$KEY_UP" "$KEY_ENTER"
     poll 10 eval 'geometry=$(native "Show/hide key")' ||
         fail "no portal: \"Show/hide key…\" showed no dialog: $(cat "$dir.log")"
     capture "$shots/wayland-no-portal.png"
