@@ -123,7 +123,8 @@ shown_raised_active() {
 put_away() { ! viewable "$wid" && { [[ -z ${tape:-} ]] || ! viewable "$tape"; }; }
 
 # toggles: the key brings Quillon up over the game holding the keyboard, puts it away
-# when it is active, and brings it up again; the game never sees the key.
+# when it is active, and brings it up again with the lock keys on; the game never sees
+# the key.
 toggles() {
     game_takes_keyboard
     send_key
@@ -131,8 +132,11 @@ toggles() {
     send_key
     poll 10 put_away || fail "$1: the key did not put the active Quillon away"
     if [[ -n ${wm_pid:-} ]]; then xdotool windowactivate --sync "$game" >/dev/null 2>&1 || true; fi
+    # With Num Lock and Caps Lock on, the same key.
+    xdotool key Num_Lock Caps_Lock
     send_key
     poll 10 shown_raised_active || fail "$1: the key did not bring a minimised Quillon back"
+    xdotool key Num_Lock Caps_Lock
     ! grep -q 'keysym 0x71, q' "$tmp/game.log" || fail "$1: the game received the key"
 }
 
