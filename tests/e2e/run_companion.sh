@@ -63,8 +63,8 @@ above() {
     local a b id
     a=$(top_level "$1") b=$(top_level "$2")
     for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}'); do
-        (($id == a)) && return 0
-        (($id == b)) && return 1
+        ((id == a)) && return 0
+        ((id == b)) && return 1
     done
     return 1
 }
@@ -140,6 +140,8 @@ toggles() {
     ! grep -q 'keysym 0x71, q' "$tmp/game.log" || fail "$1: the game received the key"
 }
 
+# Set by the polls that find them.
+game="" dlg="" box=""
 root=$(xwininfo -root | awk '/Window id:/{print $4}')
 root=$((root))
 
