@@ -83,7 +83,9 @@ expect_opacity() {
 right_click_display() {
     local _
     for _ in 1 2; do
-        xdotool mousemove --sync --window "$wid" 40 25 click 3
+        # From elsewhere: --sync waits for a motion, which a pointer already there never
+        # makes.
+        xdotool mousemove 1 1 mousemove --sync --window "$wid" 40 25 click 3
         poll 5 eval 'menu=$(window_of "$app_pid" "^$"); [[ -n $menu ]]' && return 0
         xdotool key Escape
     done
