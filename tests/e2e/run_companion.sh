@@ -63,8 +63,8 @@ above() {
     local a b id
     a=$(top_level "$1") b=$(top_level "$2")
     for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}'); do
-        (($id == a)) && return 0
-        (($id == b)) && return 1
+        ((id == a)) && return 0
+        ((id == b)) && return 1
     done
     return 1
 }
@@ -83,7 +83,9 @@ expect_opacity() {
 right_click_display() {
     local _
     for _ in 1 2; do
-        xdotool mousemove --sync --window "$wid" 40 25 click 3
+        # From elsewhere: --sync waits for a motion, which a pointer already there never
+        # makes.
+        xdotool mousemove 1 1 mousemove --sync --window "$wid" 40 25 click 3
         poll 5 eval 'menu=$(window_of "$app_pid" "^$"); [[ -n $menu ]]' && return 0
         xdotool key Escape
     done
@@ -123,7 +125,8 @@ shown_raised_active() {
 put_away() { ! viewable "$wid" && { [[ -z ${tape:-} ]] || ! viewable "$tape"; }; }
 
 # toggles: the key brings Quillon up over the game holding the keyboard, puts it away
-# when it is active, and brings it up again; the game never sees the key.
+# when it is active, and brings it up again with the lock keys on; the game never sees
+# the key.
 toggles() {
     game_takes_keyboard
     send_key
@@ -131,11 +134,16 @@ toggles() {
     send_key
     poll 10 put_away || fail "$1: the key did not put the active Quillon away"
     if [[ -n ${wm_pid:-} ]]; then xdotool windowactivate --sync "$game" >/dev/null 2>&1 || true; fi
+    # With Num Lock and Caps Lock on, the same key.
+    xdotool key Num_Lock Caps_Lock
     send_key
     poll 10 shown_raised_active || fail "$1: the key did not bring a minimised Quillon back"
+    xdotool key Num_Lock Caps_Lock
     ! grep -q 'keysym 0x71, q' "$tmp/game.log" || fail "$1: the game received the key"
 }
 
+# Set by the polls that find them.
+game="" dlg="" box=""
 root=$(xwininfo -root | awk '/Window id:/{print $4}')
 root=$((root))
 
