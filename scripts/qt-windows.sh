@@ -57,7 +57,16 @@ for f in "${features[@]}"; do
 done
 stamp_text="qt6-base $qt_version; $("$compiler" --version | head -1); ${qt_options[*]}"
 
-if [[ -f $prefix/.quillon-stamp && $(<"$prefix/.quillon-stamp") == "$stamp_text" ]]; then
+whole() { [[ -f $prefix/.quillon-stamp && $(<"$prefix/.quillon-stamp") == "$stamp_text" ]]; }
+if whole; then
+    echo "$prefix"
+    exit
+fi
+# One build at a time per cache; a second run waits, then finds the prefix whole.
+mkdir -p "$cache"
+exec 9>"$cache/.lock"
+flock 9
+if whole; then
     echo "$prefix"
     exit
 fi
@@ -70,9 +79,7 @@ fetch_source() {
     rm -rf "$apt"
     mkdir -p "$apt"/{lists/partial,cache/archives/partial,sources.list.d,state}
     : >"$apt/sources.list"
-    local etc list parts
-    etc=$(apt-config shell E Dir::Etc/d)
-    eval "$etc"
+    local list parts
     list=$(apt-config shell L Dir::Etc::sourcelist/f)
     eval "$list"
     parts=$(apt-config shell P Dir::Etc::sourceparts/d)
@@ -99,9 +106,12 @@ fetch_source() {
         -o Debug::NoLocking=true -o APT::Sandbox::User="$(id -un)"
     )
     apt-get "${opts[@]}" -qq update
-    mkdir -p "$downloads"
-    (cd "$downloads" && apt-get "${opts[@]}" -qq source --download-only "qt6-base=$qt_version")
-    rm -rf "$apt"
+    # Into a folder of its own first, so that an interrupted download never counts.
+    rm -rf "$downloads.partial"
+    mkdir -p "$downloads.partial"
+    (cd "$downloads.partial" && apt-get "${opts[@]}" -qq source --download-only "qt6-base=$qt_version")
+    rm -rf "$apt" "$downloads"
+    mv "$downloads.partial" "$downloads"
 }
 
 # The downloaded source package is kept for the next build; the build folder and the
@@ -115,7 +125,8 @@ dpkg-source --no-check -x "$dsc" "$work/src" >&2
 
 cmake -S "$work/src" -B "$work/build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/tests/windows/mingw-w64.cmake" \
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake" -DCMAKE_INSTALL_PREFIX="$prefix.new" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake" \
+    -DCMAKE_INSTALL_PREFIX="$prefix.new" \
     "${qt_options[@]}" >&2
 cmake --build "$work/build" -j "$(nproc)" >&2
 cmake --install "$work/build" >&2
