@@ -312,4 +312,27 @@ find_window quillon.exe win
 poll 10 eval '[[ "$(geometry "$win")" == "$((x0 + 70)) $((y0 + 63)) 104 171" ]]' ||
     fail "the next start opened at '$(geometry "$win")', not the kept $((x0 + 70)),$((y0 + 63))"
 
+step "fold and unfold, minimise and restore, close"
+read -r x0 y0 _ _ < <(geometry "$win")
+click_at() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
+click_at 48 93 # btnHideShow
+poll 10 eval '[[ "$(geometry "$win")" == "$x0 $y0 104 106" ]]' ||
+    fail "folded, the window is '$(geometry "$win")', not $x0 $y0 104 106"
+click_at 48 93
+poll 10 eval '[[ "$(geometry "$win")" == "$x0 $y0 104 171" ]]' ||
+    fail "unfolded, the window is '$(geometry "$win")'"
+click_at 84 9 # btnMinimize
+iconic() { xprop -id "$win" WM_STATE 2>/dev/null | grep -q 'window state: Iconic'; }
+poll 10 iconic || fail "the minimise key left the window $(xprop -id "$win" WM_STATE)"
+xdotool windowactivate "$win" 2>/dev/null || xdotool windowmap "$win"
+poll 10 eval '! iconic && [[ "$(geometry "$win")" == "$x0 $y0 104 171" ]]' ||
+    fail "restored, the window is '$(geometry "$win")', $(xprop -id "$win" WM_STATE)"
+state=$(xprop -id "$win" _NET_WM_STATE 2>/dev/null || true)
+[[ $state == *_NET_WM_STATE_ABOVE* ]] || fail "restored, the window is no longer above others: $state"
+click_at 95 9 # btnClose
+poll 10 eval '! kill -0 "$win_pid" 2>/dev/null' || fail "the close key did not end the program"
+status=0
+wait "$win_pid" || status=$?
+((status == 0)) || fail "the program ended with status $status after its close key"
+
 step "all passed"
