@@ -312,9 +312,32 @@ find_window quillon.exe win
 poll 10 eval '[[ "$(geometry "$win")" == "$((x0 + 70)) $((y0 + 63)) 104 171" ]]' ||
     fail "the next start opened at '$(geometry "$win")', not the kept $((x0 + 70)),$((y0 + 63))"
 
-step "fold and unfold, minimise and restore, close"
+step "paste, and the price tape docked at the right, from the display's menu"
 read -r x0 y0 _ _ < <(geometry "$win")
 click_at() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
+# menu ENTRY_KEYS...: a right click on the display, then keys to its entries.
+menu() {
+    xdotool windowactivate --sync "$win"
+    xdotool mousemove --sync --window "$win" 40 25 click 3
+    sleep 0.7
+    xdotool key --delay 50 "$@"
+}
+printf '1 234' | xclip -selection clipboard
+menu Down Down Return # Copy, Paste
+sleep 0.3
+pasted=$(copied "$win")
+[[ $pasted == 1234 ]] || fail "pasting '1 234' shows '$pasted', not 1234"
+menu Up Up Return # Price tape: the last entry but one
+tape_docked() {
+    local t
+    for t in $(xdotool search --onlyvisible --name '^Price tape$' 2>/dev/null); do
+        [[ "$(geometry "$t")" == "$((x0 + 104)) $y0 180 171" ]] && return 0
+    done
+    return 1
+}
+poll 10 tape_docked || fail "no price tape docked at $((x0 + 104)),$y0: $(for t in $(xdotool search --onlyvisible --name '^Price tape$'); do geometry "$t"; done)"
+
+step "fold and unfold, minimise and restore, close"
 click_at 48 93 # btnHideShow
 poll 10 eval '[[ "$(geometry "$win")" == "$x0 $y0 104 106" ]]' ||
     fail "folded, the window is '$(geometry "$win")', not $x0 $y0 104 106"
