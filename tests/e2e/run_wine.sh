@@ -95,7 +95,8 @@ cp "$data"/*.txt "$linux_dir/"
 
 start_windows() {
     (cd "$folder" && exec "$wine" quillon.exe) >"$tmp/windows.log" 2>&1 &
-    dir=$tmp/windows # its log is shown on a failure
+    # shellcheck disable=SC2034 # fail (common.sh) shows its log
+    dir=$tmp/windows
     win_pid=$!
     pids+=("$win_pid")
 }
@@ -175,6 +176,7 @@ KEYS
 }
 
 # --- the two programs side by side -----------------------------------------------------
+lin="" win="" # set by find_window
 start_linux
 find_window quillon lin
 start_windows
