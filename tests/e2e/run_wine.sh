@@ -95,7 +95,8 @@ cp "$data"/*.txt "$linux_dir/"
 
 start_windows() {
     (cd "$folder" && exec "$wine" quillon.exe) >"$tmp/windows.log" 2>&1 &
-    dir=$tmp/windows # its log is shown on a failure
+    # shellcheck disable=SC2034 # fail (common.sh) shows its log
+    dir=$tmp/windows
     win_pid=$!
     pids+=("$win_pid")
 }
@@ -175,6 +176,7 @@ KEYS
 }
 
 # --- the two programs side by side -----------------------------------------------------
+lin="" win="" # set by find_window
 start_linux
 find_window quillon lin
 start_windows
@@ -311,5 +313,51 @@ start_windows
 find_window quillon.exe win
 poll 10 eval '[[ "$(geometry "$win")" == "$((x0 + 70)) $((y0 + 63)) 104 171" ]]' ||
     fail "the next start opened at '$(geometry "$win")', not the kept $((x0 + 70)),$((y0 + 63))"
+
+step "paste, and the price tape docked at the right, from the display's menu"
+read -r x0 y0 _ _ < <(geometry "$win")
+click_at() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
+# menu ENTRY_KEYS...: a right click on the display, then keys to its entries.
+menu() {
+    xdotool windowactivate --sync "$win"
+    xdotool mousemove --sync --window "$win" 40 25 click 3
+    sleep 0.7
+    xdotool key --delay 50 "$@"
+}
+printf '1 234' | xclip -selection clipboard
+menu Down Down Return # Copy, Paste
+sleep 0.3
+pasted=$(copied "$win")
+[[ $pasted == 1234 ]] || fail "pasting '1 234' shows '$pasted', not 1234"
+menu Up Up Return # Price tape: the last entry but one
+tape_docked() {
+    local t
+    for t in $(xdotool search --onlyvisible --name '^Price tape$' 2>/dev/null); do
+        [[ "$(geometry "$t")" == "$((x0 + 104)) $y0 180 171" ]] && return 0
+    done
+    return 1
+}
+poll 10 tape_docked || fail "no price tape docked at $((x0 + 104)),$y0: $(for t in $(xdotool search --onlyvisible --name '^Price tape$'); do geometry "$t"; done)"
+
+step "fold and unfold, minimise and restore, close"
+click_at 48 93 # btnHideShow
+poll 10 eval '[[ "$(geometry "$win")" == "$x0 $y0 104 106" ]]' ||
+    fail "folded, the window is '$(geometry "$win")', not $x0 $y0 104 106"
+click_at 48 93
+poll 10 eval '[[ "$(geometry "$win")" == "$x0 $y0 104 171" ]]' ||
+    fail "unfolded, the window is '$(geometry "$win")'"
+click_at 84 9 # btnMinimize
+iconic() { xprop -id "$win" WM_STATE 2>/dev/null | grep -q 'window state: Iconic'; }
+poll 10 iconic || fail "the minimise key left the window $(xprop -id "$win" WM_STATE)"
+xdotool windowactivate "$win" 2>/dev/null || xdotool windowmap "$win"
+poll 10 eval '! iconic && [[ "$(geometry "$win")" == "$x0 $y0 104 171" ]]' ||
+    fail "restored, the window is '$(geometry "$win")', $(xprop -id "$win" WM_STATE)"
+state=$(xprop -id "$win" _NET_WM_STATE 2>/dev/null || true)
+[[ $state == *_NET_WM_STATE_ABOVE* ]] || fail "restored, the window is no longer above others: $state"
+click_at 95 9 # btnClose
+poll 10 eval '! kill -0 "$win_pid" 2>/dev/null' || fail "the close key did not end the program"
+status=0
+wait "$win_pid" || status=$?
+((status == 0)) || fail "the program ended with status $status after its close key"
 
 step "all passed"
