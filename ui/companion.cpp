@@ -66,7 +66,8 @@ CompanionEntries::CompanionEntries(TfrmMain* main, TfrmTape* tape, DisplayMenu* 
     applyOpacity();
 
     key_ = GlobalKey::create();
-    connect(key_.get(), &GlobalKey::pressed, this, [this] { keyPressed(); });
+    connect(key_.get(), &GlobalKey::pressed, this,
+            [this] { guarded(main_, [&] { keyPressed(); }); });
     if (hotKey_) {
         // A stored key another program took meanwhile is not held; the dialog says so.
         try {
