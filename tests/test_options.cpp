@@ -33,8 +33,10 @@ namespace {
 
 using test::errorOf;
 using test::isRoot;
+#ifdef __linux__
 using test::kNobody;
 using test::kNogroup;
+#endif
 using test::local;
 using test::runAsUser;
 using test::WorkDir;
@@ -196,6 +198,125 @@ TEST(Options, RunOfWritesKeepsOtherLinesAndAppendsInWriteOrder) {
     EXPECT_EQ(namesIn(), "options.txt") << "no temporary file left";
 }
 
+// The options as one value: one reading gives what findOption gives option by option,
+// and one save writes what a run of saveOption calls would.
+TEST(Options, OneReadingGivesEveryOptionAsFindOptionDoes) {
+    WorkDir dir;
+    writeHere("options.txt", "arhq=20\r\nARHQ=5\r\nHints=\r\nOntop = 1\r\nKeys=$10\r\n"
+                             "WPLQ=-7\r\nSHMQ=9x\r\nReverseList=1 \r\n");
+    const Options options = Options::read(local("options.txt"));
+    // Edited after the reading: the value keeps what it read.
+    writeHere("options.txt", "ARHQ=1\r\n");
+    const struct {
+        Option option;
+        std::optional<int32_t> value; // none: refused
+        const char* message;
+    } rows[] = {
+        {option::ARHQ, 20, ""},
+        {option::Hints, 0, ""},
+        {option::Ontop, 0, ""},
+        {option::Keys, 16, ""},
+        {option::WPLQ, -7, ""},
+        {option::ARMQ, 0, ""},
+        {option::SHMQ, std::nullopt, "'9x' is not a valid integer value"},
+        {option::ReverseList, std::nullopt, "'1 ' is not a valid integer value"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.option.name);
+        if (row.value)
+            EXPECT_EQ(options.get(row.option), *row.value);
+        else
+            EXPECT_EQ(errorOf([&] { options.get(row.option); }), row.message);
+    }
+    EXPECT_EQ(errorOf([] { Options::read(local("missing.txt")); }),
+              "Cannot open file " + local("missing.txt"));
+}
+
+TEST(Options, OneSaveWritesTheOptionsItHoldsAndKeepsEveryOtherLine) {
+    WorkDir dir;
+    const std::string before = "; Quillon options\r\nARHQ=18\r\n\r\nhints=1\n# end";
+    writeHere("options.txt", before);
+    Options all;
+    const std::vector<std::pair<Option, int32_t>> values = {
+        {option::DefaultQuality, -1}, {option::Hints, 0}, {option::Ontop, 1}, {option::Keys, 1},
+        {option::ReverseList, 1},     {option::ARHQ, 20}, {option::ARMQ, 14}, {option::ARLQ, 10},
+        {option::SHHQ, 10},           {option::SHMQ, 8},  {option::SHLQ, 5},  {option::WPHQ, 14},
+        {option::WPMQ, 10},           {option::WPLQ, -5}};
+    for (const auto& [option, value] : values)
+        all.set(option, value);
+    all.save(local("options.txt"));
+    const std::string saved = readHere("options.txt");
+    // The same file, written option by option.
+    writeHere("options.txt", before);
+    for (const auto& [option, value] : values)
+        saveOption(local("options.txt"), option.name, value);
+    EXPECT_EQ(saved, readHere("options.txt"));
+
+    // Only what it holds: one option set, the rest of the file as it was.
+    writeHere("options.txt", "Keys=0\r\nARHQ=7\r\n");
+    Options one;
+    one.set(option::Keys, 1);
+    one.save(local("options.txt"));
+    EXPECT_EQ(readHere("options.txt"), "Keys=1\r\nARHQ=7\r\n");
+
+    // A value read with a text that is no integer is written back as it stood.
+    writeHere("options.txt", "SHMQ=9x\r\nKeys=0\r\n");
+    Options read = Options::read(local("options.txt"));
+    read.set(option::Keys, 1);
+    read.save(local("options.txt"));
+    EXPECT_EQ(readHere("options.txt").substr(0, 17), "SHMQ=9x\r\nKeys=1\r\n");
+
+    // Like saveOption, a save needs the file.
+    dir.remove("options.txt");
+    EXPECT_EQ(errorOf([&] { one.save(local("options.txt")); }),
+              "Cannot open file " + local("options.txt"));
+    EXPECT_FALSE(dir.exists("options.txt"));
+}
+
+// A copy edited after a showing writes only what was changed in it, and what the file
+// lacks, leaving the rest to whoever saved the file since: two programs in one folder
+// no longer undo each other's saves.
+TEST(Options, SaveOfAShownCopyWritesItsChangesAndWhatTheFileLacks) {
+    const struct {
+        const char* name;
+        std::string now;              // the file as the save finds it
+        std::optional<int32_t> shown; // ARHQ as shown; none: the showing could not read it
+        int32_t chosen;
+        std::string after;
+    } rows[] = {
+        {"unchanged keeps another's save", "ARHQ=25\r\nHints=1\r\n", 18, 18,
+         "ARHQ=25\r\nHints=1\r\n"},
+        {"changed is written over it", "ARHQ=25\r\nHints=1\r\n", 18, 20, "ARHQ=20\r\nHints=1\r\n"},
+        {"changed back is unchanged", "ARHQ=25\r\nHints=1\r\n", 25, 25, "ARHQ=25\r\nHints=1\r\n"},
+        {"kept in the file's own form", "arhq=$19\r\nHints=2\r\n", 18, 18,
+         "arhq=$19\r\nHints=2\r\n"},
+        {"lacking in the file", "Hints=1\r\n", 18, 18, "Hints=1\r\nARHQ=18\r\n"},
+        {"empty in the file", "ARHQ=\r\nHints=1\r\n", 18, 18, "ARHQ=18\r\nHints=1\r\n"},
+        {"no number in the file", "ARHQ=1.5\r\nHints=1\r\n", 18, 18, "ARHQ=18\r\nHints=1\r\n"},
+        {"not read at the showing", "ARHQ=25\r\nHints=1\r\n", std::nullopt, 18,
+         "ARHQ=18\r\nHints=1\r\n"},
+    };
+    WorkDir dir;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeHere("options.txt", row.now);
+        Options shown;
+        if (row.shown)
+            shown.set(option::ARHQ, *row.shown);
+        shown.set(option::Hints, 0);
+        Options chosen;
+        chosen.set(option::ARHQ, row.chosen);
+        chosen.set(option::Hints, 0);
+        chosen.saveChanged(local("options.txt"), shown);
+        EXPECT_EQ(readHere("options.txt"), row.after);
+    }
+    // Only what the copy holds is ever written.
+    writeHere("options.txt", "Keys=1.5\r\n");
+    Options none;
+    none.saveChanged(local("options.txt"), Options());
+    EXPECT_EQ(readHere("options.txt"), "Keys=1.5\r\n");
+}
+
 #ifdef __linux__
 
 // The replacement of the file on save, checked against targets that really refuse
@@ -328,125 +449,6 @@ private:
     QString previous_;
     bool mounted_ = false;
 };
-
-// The options as one value: one reading gives what findOption gives option by option,
-// and one save writes what a run of saveOption calls would.
-TEST(Options, OneReadingGivesEveryOptionAsFindOptionDoes) {
-    WorkDir dir;
-    writeHere("options.txt", "arhq=20\r\nARHQ=5\r\nHints=\r\nOntop = 1\r\nKeys=$10\r\n"
-                             "WPLQ=-7\r\nSHMQ=9x\r\nReverseList=1 \r\n");
-    const Options options = Options::read(local("options.txt"));
-    // Edited after the reading: the value keeps what it read.
-    writeHere("options.txt", "ARHQ=1\r\n");
-    const struct {
-        Option option;
-        std::optional<int32_t> value; // none: refused
-        const char* message;
-    } rows[] = {
-        {option::ARHQ, 20, ""},
-        {option::Hints, 0, ""},
-        {option::Ontop, 0, ""},
-        {option::Keys, 16, ""},
-        {option::WPLQ, -7, ""},
-        {option::ARMQ, 0, ""},
-        {option::SHMQ, std::nullopt, "'9x' is not a valid integer value"},
-        {option::ReverseList, std::nullopt, "'1 ' is not a valid integer value"},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.option.name);
-        if (row.value)
-            EXPECT_EQ(options.get(row.option), *row.value);
-        else
-            EXPECT_EQ(errorOf([&] { options.get(row.option); }), row.message);
-    }
-    EXPECT_EQ(errorOf([] { Options::read(local("missing.txt")); }),
-              "Cannot open file " + local("missing.txt"));
-}
-
-TEST(Options, OneSaveWritesTheOptionsItHoldsAndKeepsEveryOtherLine) {
-    WorkDir dir;
-    const std::string before = "; Quillon options\r\nARHQ=18\r\n\r\nhints=1\n# end";
-    writeHere("options.txt", before);
-    Options all;
-    const std::vector<std::pair<Option, int32_t>> values = {
-        {option::DefaultQuality, -1}, {option::Hints, 0}, {option::Ontop, 1}, {option::Keys, 1},
-        {option::ReverseList, 1},     {option::ARHQ, 20}, {option::ARMQ, 14}, {option::ARLQ, 10},
-        {option::SHHQ, 10},           {option::SHMQ, 8},  {option::SHLQ, 5},  {option::WPHQ, 14},
-        {option::WPMQ, 10},           {option::WPLQ, -5}};
-    for (const auto& [option, value] : values)
-        all.set(option, value);
-    all.save(local("options.txt"));
-    const std::string saved = readHere("options.txt");
-    // The same file, written option by option.
-    writeHere("options.txt", before);
-    for (const auto& [option, value] : values)
-        saveOption(local("options.txt"), option.name, value);
-    EXPECT_EQ(saved, readHere("options.txt"));
-
-    // Only what it holds: one option set, the rest of the file as it was.
-    writeHere("options.txt", "Keys=0\r\nARHQ=7\r\n");
-    Options one;
-    one.set(option::Keys, 1);
-    one.save(local("options.txt"));
-    EXPECT_EQ(readHere("options.txt"), "Keys=1\r\nARHQ=7\r\n");
-
-    // A value read with a text that is no integer is written back as it stood.
-    writeHere("options.txt", "SHMQ=9x\r\nKeys=0\r\n");
-    Options read = Options::read(local("options.txt"));
-    read.set(option::Keys, 1);
-    read.save(local("options.txt"));
-    EXPECT_EQ(readHere("options.txt").substr(0, 17), "SHMQ=9x\r\nKeys=1\r\n");
-
-    // Like saveOption, a save needs the file.
-    dir.remove("options.txt");
-    EXPECT_EQ(errorOf([&] { one.save(local("options.txt")); }),
-              "Cannot open file " + local("options.txt"));
-    EXPECT_FALSE(dir.exists("options.txt"));
-}
-
-// A copy edited after a showing writes only what was changed in it, and what the file
-// lacks, leaving the rest to whoever saved the file since: two programs in one folder
-// no longer undo each other's saves.
-TEST(Options, SaveOfAShownCopyWritesItsChangesAndWhatTheFileLacks) {
-    const struct {
-        const char* name;
-        std::string now;              // the file as the save finds it
-        std::optional<int32_t> shown; // ARHQ as shown; none: the showing could not read it
-        int32_t chosen;
-        std::string after;
-    } rows[] = {
-        {"unchanged keeps another's save", "ARHQ=25\r\nHints=1\r\n", 18, 18,
-         "ARHQ=25\r\nHints=1\r\n"},
-        {"changed is written over it", "ARHQ=25\r\nHints=1\r\n", 18, 20, "ARHQ=20\r\nHints=1\r\n"},
-        {"changed back is unchanged", "ARHQ=25\r\nHints=1\r\n", 25, 25, "ARHQ=25\r\nHints=1\r\n"},
-        {"kept in the file's own form", "arhq=$19\r\nHints=2\r\n", 18, 18,
-         "arhq=$19\r\nHints=2\r\n"},
-        {"lacking in the file", "Hints=1\r\n", 18, 18, "Hints=1\r\nARHQ=18\r\n"},
-        {"empty in the file", "ARHQ=\r\nHints=1\r\n", 18, 18, "ARHQ=18\r\nHints=1\r\n"},
-        {"no number in the file", "ARHQ=1.5\r\nHints=1\r\n", 18, 18, "ARHQ=18\r\nHints=1\r\n"},
-        {"not read at the showing", "ARHQ=25\r\nHints=1\r\n", std::nullopt, 18,
-         "ARHQ=18\r\nHints=1\r\n"},
-    };
-    WorkDir dir;
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        writeHere("options.txt", row.now);
-        Options shown;
-        if (row.shown)
-            shown.set(option::ARHQ, *row.shown);
-        shown.set(option::Hints, 0);
-        Options chosen;
-        chosen.set(option::ARHQ, row.chosen);
-        chosen.set(option::Hints, 0);
-        chosen.saveChanged(local("options.txt"), shown);
-        EXPECT_EQ(readHere("options.txt"), row.after);
-    }
-    // Only what the copy holds is ever written.
-    writeHere("options.txt", "Keys=1.5\r\n");
-    Options none;
-    none.saveChanged(local("options.txt"), Options());
-    EXPECT_EQ(readHere("options.txt"), "Keys=1.5\r\n");
-}
 
 TEST(OptionsSave, ReadOnlyFileIsRefused) {
     WorkDir dir;

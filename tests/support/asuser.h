@@ -6,8 +6,10 @@
 
 namespace quillon::test {
 
+#ifndef _WIN32
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNogroup = 65534;
+#endif
 
 bool isRoot();
 

@@ -15,6 +15,8 @@ set(QUILLON_WINDOWS_TESTS
 set(QUILLON_WINDOWS_QT_TESTS
     test_windowssave
     test_tape
+    test_stringfile
+    test_options
     test_mainwindow
     test_errorbox
     test_pictures
