@@ -28,6 +28,10 @@ work=$cache/qt-$qt_upstream-mingw-gcc$gcc_major-posix.build
 features=(
     # Modules never used
     network sql dbus printsupport concurrent xml vulkan
+    # The Direct2D platform plugin, a second build of the Windows one, and the DirectWrite
+    # font database, which 6.4.2 builds only with it; the program draws through GDI and
+    # FreeType
+    direct2d directwrite3
     # Picture formats: the program draws its own pictures; only Qt's own PNG stays
     imageformatplugin gif ico jpeg movie pdf picture
     # Text the windows never show: documents in other formats, style sheets
@@ -87,7 +91,7 @@ fetch_source() {
     if [[ -f ${L:-} ]]; then
         sed -nE 's/^[[:space:]]*deb[[:space:]]+/deb-src /p' "$L" >>"$apt/sources.list"
     fi
-    local f n=0
+    local f
     for f in "${P:-/nonexistent}"/*.list; do
         [[ -f $f ]] && sed -nE 's/^[[:space:]]*deb[[:space:]]+/deb-src /p' "$f" >>"$apt/sources.list"
     done
@@ -97,7 +101,7 @@ fetch_source() {
         awk 'BEGIN { RS = ""; ORS = "\n\n" }
              /(^|\n)Types:[^\n]*[[:space:]]deb([[:space:]]|$)/ && !/(^|\n)Enabled:[[:space:]]*no/ {
                  sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src"); sub(/^\n/, ""); print }' \
-            "$f" >"$apt/sources.list.d/$((n++)).sources"
+            "$f" >"$apt/sources.list.d/$(basename "$f")"
     done
     local opts=(
         -o Dir::State="$apt/state" -o Dir::State::Lists="$apt/lists"
@@ -131,8 +135,9 @@ cmake -S "$work/src" -B "$work/build" -G Ninja \
 cmake --build "$work/build" -j "$(nproc)" >&2
 cmake --install "$work/build" >&2
 # Qt's toolchain file loads the one it was configured with: a copy inside the prefix, so
-# that the prefix stands alone.
+# that the prefix stands alone. The CMake variable is for CMake to expand.
 cp "$root/tests/windows/mingw-w64.cmake" "$prefix.new/lib/cmake/Qt6/mingw-w64.cmake"
+# shellcheck disable=SC2016
 sed -i 's|^set(__qt_initially_configured_toolchain_file .*|set(__qt_initially_configured_toolchain_file "${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake")|' \
     "$prefix.new/lib/cmake/Qt6/qt.toolchain.cmake"
 
