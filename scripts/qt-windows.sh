@@ -42,11 +42,12 @@ features=(
     sharedmemory systemsemaphore process translation mimetype timezone commandlineparser
     xmlstream xmlstreamreader xmlstreamwriter
     # Widgets, views and dialogs the program never makes; Fusion draws them all, so the
-    # native style's plugin is left out too
-    style_windowsvista mdiarea dockwidget splitter toolbox calendarwidget datetimeedit dial
-    fontcombobox lcdnumber keysequenceedit colordialog fontdialog wizard undoview undostack
+    # native style's plugin is left out too. The tape's save dialog needs the tree view
+    # and the splitter, the show/hide key's dialog the key sequence field.
+    style_windowsvista mdiarea dockwidget toolbox calendarwidget datetimeedit dial
+    fontcombobox lcdnumber colordialog fontdialog wizard undoview undostack
     undocommand graphicsview graphicseffect columnview treewidget tablewidget tableview
-    treeview listwidget inputdialog progressdialog errormessage statusbar sizegrip
+    listwidget inputdialog progressdialog errormessage statusbar sizegrip
     datawidgetmapper identityproxymodel transposeproxymodel concatenatetablesproxymodel
 )
 qt_options=(
@@ -125,7 +126,10 @@ dsc=$downloads/qt6-base_${qt_version#*:}.dsc
 rm -rf "$work" "$prefix.new"
 mkdir -p "$work"
 [[ -f $dsc ]] || fetch_source >&2
-dpkg-source --no-check -x "$dsc" "$work/src" >&2
+# apt checked the files against the machine's signed source index as it fetched them;
+# dpkg-source checks them again against the .dsc's checksums (the uploader's signature
+# on the .dsc needs Debian's keyring, which the machine may lack: only a warning then).
+dpkg-source -x "$dsc" "$work/src" >&2
 
 cmake -S "$work/src" -B "$work/build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/tests/windows/mingw-w64.cmake" \
