@@ -329,7 +329,7 @@ menu Down Down Return # Copy, Paste
 sleep 0.3
 pasted=$(copied "$win")
 [[ $pasted == 1234 ]] || fail "pasting '1 234' shows '$pasted', not 1234"
-menu Up Up Return # Price tape: the last entry but one
+menu Up Up Up Return # Price tape: the last entry but two
 tape_docked() {
     local t
     for t in $(xdotool search --onlyvisible --name '^Price tape$' 2>/dev/null); do
