@@ -1,6 +1,7 @@
 #include "core/tape.h"
 
 #include "core/convert.h"
+#include "core/textdecode.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -106,7 +107,9 @@ void Tape::restore(const std::vector<KeptLine>& kept) {
     for (std::size_t i = from; i < kept.size(); ++i) {
         TapeEntry entry;
         entry.time = kept[i].time;
-        entry.text = toUtf8_ ? toUtf8_(kept[i].text) : kept[i].text;
+        // The program wrote them as shown, in UTF-8; only lines of another hand are decoded.
+        const std::string& text = kept[i].text;
+        entry.text = toUtf8_ && !isValidUtf8(text) ? toUtf8_(text) : text;
         lines.push_back(std::move(entry));
     }
     for (TapeEntry& entry : entries_) {

@@ -103,8 +103,9 @@ public:
     // The tape as plain text: each line followed by a line feed.
     std::string plainText() const;
 
-    // Lines of an earlier session, oldest first, put before everything on the tape and
-    // decoded as item descriptions are; the sink is not told of them. The tape still
+    // Lines of an earlier session, oldest first, put before everything on the tape; lines
+    // that are not UTF-8, as the program writes them, are decoded as item descriptions
+    // are. The sink is not told of them. The tape still
     // keeps only the last kMaxLines.
     void restore(const std::vector<KeptLine>& kept);
     // The rule that starts a session: its date and time.

@@ -243,7 +243,8 @@ TEST_F(Companion, AnOpacityThatCannotBeStoredChangesNothing) {
     ASSERT_NE(open, nullptr);
     action("actOpacity50")->trigger();
     ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes().front().text, "Cannot open file ./options.txt.");
+    EXPECT_EQ(boxes.boxes().front().text.toStdString(),
+              "Cannot open file " + test::local("options.txt") + ".");
     EXPECT_TRUE(action("actOpacity100")->isChecked());
     EXPECT_DOUBLE_EQ(frmMain->windowOpacity(), 1.0);
     open->close();

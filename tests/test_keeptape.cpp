@@ -27,11 +27,14 @@
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 using namespace quillon;
 using quillon::test::pressKey;
@@ -253,15 +256,16 @@ TEST_F(KeepTape, AFileThatCannotBeUsedGivesOneBoxAndTheTapeGoesOnInMemory) {
     // Unreadable at the start.
     {
         test::ModalCloser boxes;
-        ASSERT_EQ(::mkdir(dir.path("tape.txt").c_str(), 0700), 0);
+        ASSERT_TRUE(std::filesystem::create_directory(dir.path("tape.txt")));
         startWith(std::string(kOptions) + "KeepTape=1\r\n");
         showTape();
         sellSomething();
         QTest::qWait(20);
         ASSERT_EQ(boxes.boxes().size(), 1u);
-        EXPECT_EQ(boxes.boxes().front().text, "Cannot open file ./tape.txt.");
+        EXPECT_EQ(boxes.boxes().front().text.toStdString(),
+                  "Cannot open file " + test::local("tape.txt") + ".");
         EXPECT_EQ(shownLines().size(), 5u) << "the tape went on in memory";
-        ::rmdir(dir.path("tape.txt").c_str());
+        std::filesystem::remove(dir.path("tape.txt"));
     }
     // Gone from under a session: the reason is given.
     {
@@ -270,14 +274,18 @@ TEST_F(KeepTape, AFileThatCannotBeUsedGivesOneBoxAndTheTapeGoesOnInMemory) {
         showTape();
         ASSERT_TRUE(dir.exists("tape.txt"));
         dir.remove("tape.txt");
-        ASSERT_EQ(::mkdir(dir.path("tape.txt").c_str(), 0700), 0);
+        ASSERT_TRUE(std::filesystem::create_directory(dir.path("tape.txt")));
         sellSomething();
         QTest::qWait(20);
         ASSERT_EQ(boxes.boxes().size(), 1u);
-        EXPECT_EQ(boxes.boxes().front().text,
-                  "Cannot keep the price tape in ./tape.txt: Is a directory.");
+        const std::string text = boxes.boxes().front().text.toStdString();
+#ifdef _WIN32
+        EXPECT_EQ(text, "Cannot keep the price tape in .\\tape.txt: Access denied.");
+#else
+        EXPECT_EQ(text, "Cannot keep the price tape in ./tape.txt: Is a directory.");
+#endif
         EXPECT_EQ(shownLines().size(), 5u);
-        ::rmdir(dir.path("tape.txt").c_str());
+        std::filesystem::remove(dir.path("tape.txt"));
     }
 }
 
@@ -308,6 +316,9 @@ TEST_F(KeepTape, SaveWritesTheTapeAsTextOrCsvThroughTheSaveDialog) {
     const std::string csv = dir.read("sale.csv");
     EXPECT_TRUE(csv.starts_with("\xEF\xBB\xBF")) << "a UTF-8 byte-order mark";
     const QString delimiter = separator_ == "," ? ";" : ",";
+#ifdef _WIN32
+    GTEST_SKIP() << "the CSV is read back by Python's reader, which is not run under Wine";
+#else
     QProcess python;
     python.start(
         QStringLiteral("python3"),
@@ -336,8 +347,10 @@ TEST_F(KeepTape, SaveWritesTheTapeAsTextOrCsvThroughTheSaveDialog) {
     EXPECT_EQ(row(4), QStringList({"result", "", "", "", "", "=", "182"}));
     EXPECT_EQ(row(5), QStringList({"rule", "", "", "", "", "C", ""}));
     EXPECT_EQ(rows[1].toArray().first().toString().size(), 25) << "2027-01-02T15:04:05+01:00";
+#endif
 }
 
+#ifndef _WIN32
 // As root, whom file modes do not stop, the save runs as nobody.
 struct AsNobody {
     bool dropped = false;
@@ -352,8 +365,12 @@ struct AsNobody {
         }
     }
 };
+#endif
 
 TEST_F(KeepTape, ASaveRefusedInAReadOnlyFolderLeavesTheOldFileWhole) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a folder's mode does not refuse new files on Windows";
+#else
     startWith(kOptions);
     showTape();
     click("btn4 btnAdd");
@@ -377,6 +394,7 @@ TEST_F(KeepTape, ASaveRefusedInAReadOnlyFolderLeavesTheOldFileWhole) {
     EXPECT_EQ(dir.read("shop/sale.csv"), "old\r\n");
     EXPECT_EQ(QDir(QString::fromStdString(dir.path("shop"))).entryList(QDir::Files | QDir::Hidden),
               QStringList{"sale.csv"});
+#endif
 }
 
 } // namespace

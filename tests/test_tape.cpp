@@ -166,12 +166,18 @@ TEST(TapeLines, KeptLinesComeFirstDecodedAndTheSessionStartsWithItsRule) {
               [] { return std::time_t(1798898645); });
     tape.started("5");
     std::vector<KeptLine> kept;
+    // Lines edited in Windows-1252 are decoded; the last, UTF-8 as the program writes its
+    // lines, is taken as it is.
+    const std::string e = "\xe9";
     for (int i = 0; i < 1200; ++i)
-        kept.push_back({"T", std::to_string(i)});
+        kept.push_back({"T", e + std::to_string(i)});
+    kept.back().text = "Helm \u00b7 3";
     tape.restore(kept);
     ASSERT_EQ(tape.size(), Tape::kMaxLines);
-    EXPECT_EQ(tape.entries().front().text, "<201>") << "the last thousand, the session's included";
-    EXPECT_EQ(tape.entries()[998].text, "<1199>");
+    EXPECT_EQ(tape.entries().front().text, "<" + e + "201>")
+        << "the last thousand, the session's included";
+    EXPECT_EQ(tape.entries()[997].text, "<" + e + "1198>");
+    EXPECT_EQ(tape.entries()[998].text, "Helm \u00b7 3");
     EXPECT_EQ(tape.entries()[998].step, TapeStep::Kept);
     EXPECT_EQ(tape.entries().back().text, "5");
     tape.startSession();

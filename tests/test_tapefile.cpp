@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -23,11 +23,13 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace quillon {
 namespace {
@@ -59,15 +61,6 @@ std::string numbered(std::size_t count, std::size_t first = 1) {
     return text;
 }
 
-// `count` lines of the child `child`, numbered from 0.
-std::string numberedBy(int child, std::size_t count) {
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i)
-        text += "2027-01-02T15:04:05+01:00\tchild " + std::to_string(child) + " line " +
-                std::to_string(i) + "\n";
-    return text;
-}
-
 TEST(TapeTime, IsLocalTimeWithItsOffset) {
     const char* const was = std::getenv("TZ");
     const std::string saved = was ? was : "";
@@ -81,15 +74,15 @@ TEST(TapeTime, IsLocalTimeWithItsOffset) {
          {Row{"UTC0", "2027-01-02T14:04:05+00:00"}, Row{"CET-1", "2027-01-02T15:04:05+01:00"},
           Row{"NST+3:30", "2027-01-02T10:34:05-03:30"},
           Row{"IST-5:30", "2027-01-02T19:34:05+05:30"}}) {
-        ::setenv("TZ", row.zone, 1);
-        ::tzset();
+        qputenv("TZ", row.zone);
+        tzset();
         EXPECT_EQ(isoLocalTime(t), row.text) << row.zone;
     }
     if (was)
-        ::setenv("TZ", saved.c_str(), 1);
+        qputenv("TZ", saved.c_str());
     else
-        ::unsetenv("TZ");
-    ::tzset();
+        qunsetenv("TZ");
+    tzset();
 }
 
 TEST(TapeFileText, LinesAreTimeTabTextAndATornLastLineIsNotTaken) {
@@ -175,37 +168,45 @@ TEST(TapeFile, HostileFilesAreRefusedAtOnce) {
     struct Row {
         const char* name;
         std::function<void()> make;
-        const char* readError;
+        std::string readError;
     };
+    const std::string open = "Cannot open file " + kPath;
     const Row rows[] = {
-        {"a FIFO", [] { ASSERT_EQ(::mkfifo("tape.txt", 0600), 0); }, "Cannot open file ./tape.txt"},
-        {"a link to a device", [] { ASSERT_EQ(::symlink("/dev/zero", "tape.txt"), 0); },
-         "Cannot open file ./tape.txt"},
-        {"a folder", [] { ASSERT_EQ(::mkdir("tape.txt", 0700), 0); },
-         "Cannot open file ./tape.txt"},
+#ifndef _WIN32
+        {"a FIFO", [] { ASSERT_EQ(::mkfifo("tape.txt", 0600), 0); }, open},
+        {"a link to a device", [] { ASSERT_EQ(::symlink("/dev/zero", "tape.txt"), 0); }, open},
+#endif
+        {"a folder", [] { ASSERT_TRUE(std::filesystem::create_directory("tape.txt")); }, open},
         {"a huge file",
          [] {
-             const int fd = ::open("tape.txt", O_WRONLY | O_CREAT, 0600);
-             ASSERT_GE(fd, 0);
-             ASSERT_EQ(::ftruncate(fd, (std::int64_t{64} << 20) + 1), 0);
-             ::close(fd);
+             std::ofstream("tape.txt", std::ios::binary).put('x');
+             std::filesystem::resize_file("tape.txt", (std::uintmax_t{64} << 20) + 1);
          },
-         "File too large: ./tape.txt (over 64 MiB)"},
+         "File too large: " + kPath + " (over 64 MiB)"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ::rmdir("tape.txt");
-        ::unlink("tape.txt");
+        std::filesystem::remove("tape.txt");
         row.make();
         TapeFile file(kPath);
         EXPECT_EQ(errorOf([&] { file.open(); }), row.readError);
         if (std::string(row.name) != "a huge file") {
             // Appending neither waits for a reader nor writes into the device.
             const std::string message = errorOf([&] { file.append(line("1")); });
-            EXPECT_TRUE(message.starts_with("Cannot keep the price tape in ./tape.txt: "))
+            EXPECT_TRUE(message.starts_with("Cannot keep the price tape in " + kPath + ": "))
                 << message;
         }
     }
+}
+
+#ifndef _WIN32
+// `count` lines of the child `child`, numbered from 0.
+std::string numberedBy(int child, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += "2027-01-02T15:04:05+01:00\tchild " + std::to_string(child) + " line " +
+                std::to_string(i) + "\n";
+    return text;
 }
 
 // A child that starts as the program does (the file read and tidied), then appends its
@@ -348,6 +349,16 @@ TEST_F(TapeFileKills, TwoProgramsAppendingInterleaveWholeLinesAndLoseNone) {
     EXPECT_EQ(read.lines.size(), 2000u);
     EXPECT_EQ(checkLines(read.lines, false), "");
 }
+
+#else
+// Kills and a second program appending need fork.
+TEST(TapeFileKills, AKillWhileAppendingTearsAtMostTheLastLine) {
+    GTEST_SKIP() << "the children that are killed are forked, which Windows cannot";
+}
+TEST(TapeFileKills, TwoProgramsAppendingInterleaveWholeLinesAndLoseNone) {
+    GTEST_SKIP() << "the two programs are forked, which Windows cannot";
+}
+#endif
 
 // --- Saving the tape ---
 

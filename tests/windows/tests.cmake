@@ -30,4 +30,8 @@ set(QUILLON_WINDOWS_QT_TESTS
     test_keepplace
     test_fontpreparation
     test_faults
-    test_scaledscreen)
+    test_scaledscreen
+    test_companion
+    test_twoscreens
+    test_keeptape
+    test_tapefile)
