@@ -3,7 +3,11 @@
 # program on the same server: the same walk of keys and list picks must give the same
 # display texts step by step (read with Ctrl+C), and with Wine's colours set to the Linux
 # defaults the same pixels; it must stay on top, drag, keep its place, and report a save
-# that another program's open file refuses without losing the file.
+# that another program's open file refuses without losing the file. Then, as a player
+# meets them first: a pick through the open list after "100 +", the kinds and qualities
+# by Alt and a letter (against the Linux program), a start with Hints=off, the tape kept
+# across a restart, and the show/hide key set by keys and pressed while another program
+# holds the keyboard.
 # Usage: run_wine.sh LINUX_PROGRAM DATA_DIR SCREENSHOT_DIR WINE64 WINDOWS_BUILD QT_WINDOWS [ZIP]
 #   WINDOWS_BUILD  the Windows tests' build folder: quillon/quillon.exe, holdopen.exe and
 #                  qt/fonts; QT_WINDOWS  the Qt for Windows those were built with;
@@ -234,6 +238,31 @@ for keys_of_step in "${walk[@]}"; do
     echo "    $keys_of_step: Linux '$l', Windows '$w'"
     [[ -n $l && $l == "$w" ]] || fail "after '$keys_of_step' the Windows program shows '$w', the Linux one '$l'"
 done
+
+# pick_by_keys WINDOW KEY...: the display takes the focus and KEYs after C, then Tab and
+# Alt+Down open the item list and Down and Enter pick from it; prints the display.
+pick_by_keys() {
+    local w=$1
+    shift
+    xdotool windowactivate --sync "$w"
+    xdotool mousemove --window "$w" 50 25 click 1
+    xdotool key --delay 30 BackSpace "$@" Tab alt+Down
+    sleep 0.7
+    xdotool key --delay 150 Down Return
+    sleep 0.5
+    copied "$w"
+}
+step "a pick by keys through the open list after 100 +, and kinds and qualities by Alt"
+lin_pick=$(pick_by_keys "$lin" alt+a alt+m 1 0 0 plus)
+win_pick=$(pick_by_keys "$win" alt+a alt+m 1 0 0 plus)
+echo "    100 + then the open list's pick: Linux '$lin_pick', Windows '$win_pick'"
+[[ $lin_pick != 100 && $lin_pick == "$win_pick" ]] ||
+    fail "the pick through the open list after 100 + shows '$win_pick', the Linux program '$lin_pick'"
+lin_shield=$(pick_by_keys "$lin" alt+s alt+h)
+win_shield=$(pick_by_keys "$win" alt+s alt+h)
+echo "    Alt+S, Alt+H and a pick: Linux '$lin_shield', Windows '$win_shield'"
+[[ $lin_shield != "$lin_pick" && $lin_shield == "$win_shield" ]] ||
+    fail "Alt+S, Alt+H and a pick show '$win_shield', the Linux program '$lin_shield'"
 kill "$lin_pid" 2>/dev/null || true
 
 # The window manager moves the window from where the pointer is when the move starts
@@ -359,5 +388,101 @@ poll 10 eval '! kill -0 "$win_pid" 2>/dev/null' || fail "the close key did not e
 status=0
 wait "$win_pid" || status=$?
 ((status == 0)) || fail "the program ended with status $status after its close key"
+
+step "a start with Hints=off: one box, then the list, the keys and stay-on-top"
+sed -i -E 's/^(Hints|KeepTape|HotKey)=[^\r]*\r?$//' "$folder/options.txt"
+printf 'Hints=off\r\n' >>"$folder/options.txt"
+start_windows
+poll 30 eval '[[ "$(box_text)" == *"'"'off'"' is not a valid integer value."* ]]' ||
+    fail "Hints=off gave no box saying why: '$(box_text)'"
+! window_of quillon.exe >/dev/null || fail "Hints=off showed the main window before its box"
+xdotool key Return
+find_window quillon.exe win
+sleep 1
+[[ -z "$(box_text)" ]] || fail "Hints=off was reported more than once: '$(box_text)'"
+state=$(xprop -id "$win" _NET_WM_STATE 2>/dev/null || true)
+[[ $state == *_NET_WM_STATE_ABOVE* ]] || fail "after the Hints=off box the window is not above others: $state"
+after=$(pick_by_keys "$win" alt+a alt+m)
+[[ $after == "$win_pick" ]] || fail "after the Hints=off box the same pick shows '$after', not '$win_pick'"
+
+step "Keep the tape, and Ctrl+Alt+Q set in the show/hide key's dialog by keys"
+menu Up Return # Keep the tape: the last entry
+poll 10 grep -q $'^KeepTape=1\r$' "$folder/options.txt" || fail "Keep the tape did not store KeepTape=1"
+keys "$win" BackSpace 2 plus 3 Return
+kept_sum() { grep -q $'\t= 5$' "$folder/tape.txt" 2>/dev/null; }
+poll 10 kept_sum || fail "tape.txt does not hold the sum: $(cat "$folder/tape.txt" 2>&1)"
+menu Up Up Up Up Return # Show/hide key…
+hotkey_dialog() { xdotool search --onlyvisible --name '^Show/hide key$' 2>/dev/null | head -n1; }
+poll 10 eval '[[ -n "$(hotkey_dialog)" ]]' || fail "\"Show/hide key…\" opened no dialog"
+sleep 0.5
+xdotool key ctrl+alt+q
+sleep 0.3
+xdotool key Return
+poll 10 grep -q $'^HotKey=Ctrl+Alt+Q\r$' "$folder/options.txt" ||
+    fail "the dialog did not store HotKey=Ctrl+Alt+Q: $(tr '\r' '~' <"$folder/options.txt")"
+click_at 95 9 # btnClose
+poll 10 eval '! kill -0 "$win_pid" 2>/dev/null' || fail "the close key did not end the program"
+
+step "the kept tape after a restart: its lines, then the start's rule"
+# Not on top, so that the game can cover it.
+sed -i -E -e 's/^Hints=off\r?$//' -e 's/^Ontop=[^\r]*/Ontop=0/' "$folder/options.txt"
+start_windows
+find_window quillon.exe win
+rule_after_sum() {
+    awk -F'\t' '$2 == "= 5" {sum = NR} sum && NR > sum && $2 ~ /^\xe2\x80\x94\xe2\x80\x94 [0-9-]+ [0-9:]+ \xe2\x80\x94\xe2\x80\x94$/ {found = 1} END {exit !found}' \
+        "$folder/tape.txt"
+}
+poll 10 rule_after_sum || fail "tape.txt holds no start's rule after the kept sum: $(cat "$folder/tape.txt")"
+# The C before the sum drew its rule first.
+[[ "$(cut -f2 "$folder/tape.txt" | sed -n 2,4p)" == $'2\n+ 3\n= 5' ]] ||
+    fail "tape.txt does not start with the kept lines: $(cat "$folder/tape.txt")"
+
+step "the show/hide key while another program holds the keyboard"
+top_level() {
+    local w=$(($1)) parent root
+    root=$(($(xwininfo -root | awk '/Window id:/{print $4}')))
+    while parent=$(xwininfo -id "$w" -tree 2>/dev/null | awk '/Parent window id:/{print $4}') &&
+        [[ -n $parent ]] && ((parent != 0 && parent != root)); do
+        w=$((parent))
+    done
+    echo "$w"
+}
+# above A B: A's frame is stacked over B's.
+above() {
+    local a b id
+    a=$(top_level "$1") b=$(top_level "$2")
+    for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}'); do
+        ((id == a)) && return 0
+        ((id == b)) && return 1
+    done
+    return 1
+}
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+active_is() { [[ "$(xdotool getactivewindow 2>/dev/null)" == "$1" ]]; }
+# Wine 8 sees its hot keys only in the input that reaches its own windows (with xev
+# holding the keyboard the key never comes): the game is a Windows program, Wine's
+# Notepad, over the whole screen.
+(cd "$tmp" && exec "$wine" notepad.exe) >"$tmp/game.log" 2>&1 &
+pids+=($!)
+game=""
+poll 30 eval 'game=$(xdotool search --onlyvisible --name "Notepad\$" 2>/dev/null | head -n1); [[ -n $game ]]' ||
+    fail "the stand-in game showed no window"
+xdotool windowsize "$game" 1024 768 windowmove "$game" 0 0
+timeout 10 xdotool windowactivate --sync "$game" >/dev/null 2>&1 || true
+poll 10 active_is "$game" || fail "the game did not take the keyboard"
+poll 10 above "$game" "$win" || fail "the game is not over Quillon"
+xdotool key --clearmodifiers ctrl+alt+q
+# Wine 8 asks the window manager for no activation: the window comes up raised, and the
+# player's click gives it the keyboard.
+poll 10 eval 'viewable "$win" && above "$win" "$game"' ||
+    fail "the key did not bring Quillon up over the game (active: $(xdotool getactivewindow))"
+xdotool windowactivate --sync "$win"
+poll 10 active_is "$win" || fail "Quillon did not take the keyboard"
+xdotool key --clearmodifiers ctrl+alt+q
+poll 10 iconic || fail "the key did not put the active Quillon away: $(xprop -id "$win" WM_STATE)"
+xdotool key --clearmodifiers ctrl+alt+q
+poll 10 eval 'viewable "$win" && above "$win" "$game"' || fail "the key did not bring a minimised Quillon back"
+click_at 95 9 # btnClose
+poll 10 eval '! kill -0 "$win_pid" 2>/dev/null' || fail "the close key did not end the program"
 
 step "all passed"
