@@ -7,7 +7,7 @@
 # meets them first: a pick through the open list after "100 +", the kinds and qualities
 # by Alt and a letter (against the Linux program), a start with Hints=off, the tape kept
 # across a restart, and the show/hide key set by keys and pressed while another program
-# holds the keyboard.
+# holds the keyboard; a place kept on a second monitor, and the options opened there.
 # Usage: run_wine.sh LINUX_PROGRAM DATA_DIR SCREENSHOT_DIR WINE64 WINDOWS_BUILD QT_WINDOWS [ZIP]
 #   WINDOWS_BUILD  the Windows tests' build folder: quillon/quillon.exe, holdopen.exe and
 #                  qt/fonts; QT_WINDOWS  the Qt for Windows those were built with;
@@ -482,6 +482,27 @@ xdotool key --clearmodifiers ctrl+alt+q
 poll 10 iconic || fail "the key did not put the active Quillon away: $(xprop -id "$win" WM_STATE)"
 xdotool key --clearmodifiers ctrl+alt+q
 poll 10 eval 'viewable "$win" && above "$win" "$game"' || fail "the key did not bring a minimised Quillon back"
+click_at 95 9 # btnClose
+poll 10 eval '! kill -0 "$win_pid" 2>/dev/null' || fail "the close key did not end the program"
+
+step "two monitors: the kept place on the right one, and the options opened there"
+xrandr --setmonitor left 512/200x768/300+0+0 screen >/dev/null || fail "xrandr cannot set the left monitor"
+xrandr --setmonitor right 512/200x768/300+512+0 none >/dev/null || fail "xrandr cannot set the right monitor"
+sed -i -E 's/^Window(Left|Top)=[^\r]*\r?$//' "$folder/options.txt"
+printf 'WindowLeft=662\r\nWindowTop=100\r\n' >>"$folder/options.txt"
+start_windows
+find_window quillon.exe win
+poll 10 eval '[[ "$(geometry "$win")" == "662 100 104 171" ]]' ||
+    fail "the place kept on the right monitor opened at '$(geometry "$win")'"
+keys "$win" F1
+poll 15 dialog_open || fail "F1 opened no options dialog"
+dlg=$(xdotool search --onlyvisible --name '^Options$' | head -n1)
+read -r dx _ dw _ < <(geometry "$dlg")
+# On the right monitor; under Wine not centred on it (openbox places it at its left edge).
+((dx >= 512 && dx + dw <= 1024)) ||
+    fail "the options opened at '$(geometry "$dlg")', not on the right monitor"
+keys "$dlg" alt+c
+poll 10 eval '! dialog_open' || fail "Alt+C left the options open"
 click_at 95 9 # btnClose
 poll 10 eval '! kill -0 "$win_pid" 2>/dev/null' || fail "the close key did not end the program"
 
