@@ -320,7 +320,8 @@ exec 7>&-
 wait "$holder_pid" || fail "the holder did not end cleanly"
 xdotool key Return # the box
 sleep 0.3
-xdotool key Escape # the dialog
+xdotool key alt+c # the dialog's Cancel: no button of it answers Escape
+poll 10 eval '! dialog_open' || fail "Alt+C left the options open"
 
 step "a kept place, met again at the next start"
 sed -i -E 's/^KeepPlace=[^\r]*\r?$//' "$folder/options.txt"
