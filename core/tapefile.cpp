@@ -12,6 +12,7 @@
 #include "core/descriptor.h"
 #include "core/error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <system_error>
@@ -197,6 +198,40 @@ int openExisting(const std::string& path, int flags, struct stat& info) {
     return fd;
 }
 
+// Whether the file ends where a line does: empty, or its last byte a line feed. A file
+// that cannot be read is taken as it is.
+bool endsWithLineFeed(int fd) {
+    struct stat info {};
+    char last = '\n';
+    return ::fstat(fd, &info) != 0 || info.st_size == 0 ||
+           ::pread(fd, &last, 1, info.st_size - 1) != 1 || last == '\n';
+}
+
+// Cuts a last line without its line feed, which a program killed in the middle of its
+// write left, so the next line does not run on from it. Only safe while the file is held
+// alone: another program's write under way also looks torn. Lines are far shorter than
+// kTornAtMost; a longer piece was not left by a kill, and stays.
+constexpr off_t kTornAtMost = 64 * 1024;
+
+bool cutTornLine(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return false;
+    const off_t start = std::max<off_t>(info.st_size - kTornAtMost, 0);
+    std::string tail(static_cast<std::size_t>(info.st_size - start), '\0');
+    const ssize_t got = ::pread(fd, tail.data(), tail.size(), start);
+    if (got != static_cast<ssize_t>(tail.size())) {
+        if (got >= 0)
+            errno = EIO;
+        return false;
+    }
+    const std::size_t feed = tail.rfind('\n');
+    if (feed == std::string::npos && start > 0)
+        return true;
+    const off_t whole = feed == std::string::npos ? 0 : start + static_cast<off_t>(feed) + 1;
+    return whole == info.st_size || ::ftruncate(fd, whole) == 0;
+}
+
 void syncFolderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
@@ -233,10 +268,10 @@ void TapeFile::append(const TapeEntry& entry) {
     for (int attempt = 0;; ++attempt) {
         struct stat info {};
         bool made = false;
-        Descriptor file(openExisting(path_, O_WRONLY | O_APPEND, info));
+        Descriptor file(openExisting(path_, O_RDWR | O_APPEND, info));
         if (file.fd < 0 && errno == ENOENT) {
             file.fd = ::open(path_.c_str(),
-                             O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+                             O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
             made = file.fd >= 0;
             if (file.fd < 0 && errno == EEXIST && attempt < 5)
                 continue;
@@ -247,6 +282,14 @@ void TapeFile::append(const TapeEntry& entry) {
         struct stat now {};
         if (locked && attempt < 5 && (::stat(path_.c_str(), &now) != 0 || !sameFile(now, info)))
             continue;
+        // A torn line is cut while the file is held alone, when no other program is in the
+        // middle of a write; the file may be replaced while the lock changes hands.
+        if (locked && !endsWithLineFeed(file.fd) && lockFile(file.fd, LOCK_EX)) {
+            if (attempt < 5 && (::stat(path_.c_str(), &now) != 0 || !sameFile(now, info)))
+                continue;
+            if (!cutTornLine(file.fd))
+                throw Error(writeFailure(path_, systemReason(errno)));
+        }
         ssize_t written = -1;
         do
             written = ::write(file.fd, line.data(), line.size());

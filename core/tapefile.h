@@ -48,7 +48,8 @@ public:
     // dropped, and a file of more than kCompactAbove lines is replaced atomically by its
     // last kCompactTo. Throws Error when the file cannot be read or tidied.
     std::vector<KeptLine> open();
-    // Adds the line; the file is made when missing. Throws Error.
+    // Adds the line; the file is made when missing. A last line that another program
+    // was killed while writing is cut first, so the new line starts its own. Throws Error.
     void append(const TapeEntry& entry);
     // Empties the file, when there is one. Throws Error.
     void clear();

@@ -144,6 +144,27 @@ TEST(TapeFile, ATornLastLineIsDroppedSoTheNextLineStartsItsOwn) {
     file.append(line("= 42"));
     EXPECT_EQ(dir.read("tape.txt"),
               "2027-01-02T15:04:05+01:00\t12\n2027-01-02T15:04:05+01:00\t= 42\n");
+
+    // A program already running appends after another was killed in the middle of a
+    // line: the torn piece goes, and the new line does not run on from it.
+    struct Row {
+        const char* name;
+        std::string before;
+        std::string kept;
+    };
+    const Row rows[] = {
+        {"a torn line", "T1\tone\nT2\ttw", "T1\tone\n"},
+        {"a torn line longer than a block", "T1\tone\n" + std::string(5000, 'x'), "T1\tone\n"},
+        {"no whole line", std::string(5000, 'x'), ""},
+        {"whole lines", "T1\tone\n", "T1\tone\n"},
+        {"no line's length", std::string(70000, 'x'), std::string(70000, 'x')},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        dir.write("tape.txt", row.before);
+        TapeFile(kPath).append(line("3"));
+        EXPECT_EQ(dir.read("tape.txt"), row.kept + "2027-01-02T15:04:05+01:00\t3\n");
+    }
 }
 
 TEST(TapeFile, PastTwoThousandLinesTheStartKeepsTheLastThousand) {
@@ -295,8 +316,11 @@ TEST_F(TapeFileKills, AKillWhileAppendingTearsAtMostTheLastLine) {
     long padded = kCompactAbove + 1;
     for (int kill = 0; kill < 200; ++kill) {
         // Every fifth child starts with a file past the limit, whatever this machine's
-        // speed, so its start rewrites it while the kill may come.
+        // speed, so its start rewrites it while the kill may come. The lines come from
+        // another program still running, whose first line follows the killed child's
+        // last, torn or not.
         if (kill % 5 == 0) {
+            TapeFile(kPath).append(line("child 999 line " + std::to_string(padded++)));
             std::string pad;
             for (std::size_t n = readTapeText(readHere("tape.txt")).lines.size();
                  n <= kCompactAbove; ++n)

@@ -15,9 +15,13 @@ reap_started() {
     done
 }
 
-# end_started_on_exit: on the way out, everything in pids ends and $tmp goes.
+# Files outside $tmp that the script made, removed once everything started has ended.
+leftovers=()
+
+# end_started_on_exit: on the way out, everything in pids ends, and $tmp and the
+# leftovers go.
 end_started_on_exit() {
-    trap 'kill_started; reap_started; rm -rf "$tmp"' EXIT
+    trap 'kill_started; reap_started; rm -f "${leftovers[@]}"; rm -rf "$tmp"' EXIT
     trap 'exit 130' INT TERM
 }
 

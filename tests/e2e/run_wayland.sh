@@ -228,10 +228,20 @@ fi
 step "stay-on-top on: an X client, through a recording proxy"
 # xtrace passes the program's X requests on and writes them down: the stay-on-top
 # request reaches the X server even where weston's window manager drops it.
+# Its display number must stay its own: clients try a number's abstract socket before
+# its file, and xtrace listens on the file only. The X servers that choose their own
+# number (Xvfb -displayfd, weston's XWayland) take the lowest one free, and the headless
+# run's fake servers every free one below 200, so the proxy's lie far above them. Its
+# lock file, made only where none is (as weston makes its own), keeps the proxies of
+# runs in parallel apart and weston off it.
 proxy=
-for ((n = 60; n < 100; n++)); do
-    if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then
+for ((n = 600; n < 700; n++)); do
+    [[ ! -e /tmp/.X11-unix/X$n ]] || continue
+    ! grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix || continue
+    if (set -o noclobber && printf '%10d\n' "$$" >"/tmp/.X$n-lock") 2>/dev/null; then
         proxy=:$n
+        # xtrace leaves its socket behind when it is stopped.
+        leftovers+=("/tmp/.X$n-lock" "/tmp/.X11-unix/X$n")
         break
     fi
 done
