@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -99,6 +101,25 @@ std::string writeFailure(const std::string& path, const std::string& reason) {
     return "Cannot keep the price tape in " + path + ": " + reason;
 }
 
+// Lines are far shorter than this; a longer piece without a line feed was not left by a
+// kill, and stays.
+constexpr std::uint64_t kTornAtMost = 64 * 1024;
+
+// Where the search for the last line feed of a file of `size` bytes starts.
+std::uint64_t tornLineSearchStart(std::uint64_t size) {
+    return size > kTornAtMost ? size - kTornAtMost : 0;
+}
+
+// The length that keeps every whole line of a file of `size` bytes whose bytes from
+// `start` on are `tail`: up to and with the last line feed.
+std::uint64_t lengthWithoutTornLine(std::uint64_t size, std::uint64_t start,
+                                    std::string_view tail) {
+    const std::size_t feed = tail.rfind('\n');
+    if (feed == std::string_view::npos)
+        return start > 0 ? size : 0;
+    return start + feed + 1;
+}
+
 } // namespace
 
 #ifdef _WIN32
@@ -126,15 +147,70 @@ std::vector<KeptLine> TapeFile::open() {
     return {read.lines.begin() + static_cast<std::ptrdiff_t>(from), read.lines.end()};
 }
 
+namespace {
+
+// Cuts a last line without its line feed, which a power cut or a killed program left, so
+// the next line does not run on from it. A write of one line is never seen half done
+// on a local disk, so no other program's line is cut.
+bool cutTornLine(const std::wstring& path) {
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER size{};
+    bool ok = ::GetFileType(file) == FILE_TYPE_DISK && ::GetFileSizeEx(file, &size);
+    if (ok && size.QuadPart > 0) {
+        const auto total = static_cast<std::uint64_t>(size.QuadPart);
+        const std::uint64_t start = tornLineSearchStart(total);
+        std::string tail(static_cast<std::size_t>(total - start), '\0');
+        LARGE_INTEGER at{};
+        at.QuadPart = static_cast<LONGLONG>(start);
+        DWORD got = 0;
+        ok = ::SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
+             ::ReadFile(file, tail.data(), static_cast<DWORD>(tail.size()), &got, nullptr) &&
+             got == tail.size();
+        const std::uint64_t whole = ok ? lengthWithoutTornLine(total, start, tail) : total;
+        if (ok && whole != total) {
+            at.QuadPart = static_cast<LONGLONG>(whole);
+            ok = ::SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && ::SetEndOfFile(file);
+        }
+    }
+    const DWORD code = ok ? 0 : ::GetLastError();
+    ::CloseHandle(file);
+    ::SetLastError(code);
+    return ok;
+}
+
+} // namespace
+
 void TapeFile::append(const TapeEntry& entry) {
     const std::string line = tapeFileLine(entry);
+    const std::wstring path = widePath(path_);
     // Opened for appending only: every write goes to the end as one piece, whoever else
     // appends meanwhile.
-    const HANDLE file = ::CreateFileW(widePath(path_).c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = ::CreateFileW(path.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         throw Error(writeFailure(path_, systemReason(::GetLastError())));
+    // The file ends where a line does, or its torn last line goes first.
+    LARGE_INTEGER size{};
+    if (::GetFileType(file) == FILE_TYPE_DISK && ::GetFileSizeEx(file, &size) &&
+        size.QuadPart > 0) {
+        OVERLAPPED at{};
+        const auto last = static_cast<std::uint64_t>(size.QuadPart - 1);
+        at.Offset = static_cast<DWORD>(last & 0xffffffffu);
+        at.OffsetHigh = static_cast<DWORD>(last >> 32);
+        char byte = '\n';
+        DWORD got = 0;
+        if (::ReadFile(file, &byte, 1, &got, &at) && got == 1 && byte != '\n' &&
+            !cutTornLine(path)) {
+            const DWORD code = ::GetLastError();
+            ::CloseHandle(file);
+            throw Error(writeFailure(path_, systemReason(code)));
+        }
+    }
     DWORD written = 0;
     const bool ok =
         ::GetFileType(file) == FILE_TYPE_DISK &&
@@ -209,27 +285,22 @@ bool endsWithLineFeed(int fd) {
 
 // Cuts a last line without its line feed, which a program killed in the middle of its
 // write left, so the next line does not run on from it. Only safe while the file is held
-// alone: another program's write under way also looks torn. Lines are far shorter than
-// kTornAtMost; a longer piece was not left by a kill, and stays.
-constexpr off_t kTornAtMost = 64 * 1024;
-
+// alone: another program's write under way also looks torn.
 bool cutTornLine(int fd) {
     struct stat info {};
     if (::fstat(fd, &info) != 0)
         return false;
-    const off_t start = std::max<off_t>(info.st_size - kTornAtMost, 0);
-    std::string tail(static_cast<std::size_t>(info.st_size - start), '\0');
-    const ssize_t got = ::pread(fd, tail.data(), tail.size(), start);
+    const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
+    const std::uint64_t start = tornLineSearchStart(size);
+    std::string tail(static_cast<std::size_t>(size - start), '\0');
+    const ssize_t got = ::pread(fd, tail.data(), tail.size(), static_cast<off_t>(start));
     if (got != static_cast<ssize_t>(tail.size())) {
         if (got >= 0)
             errno = EIO;
         return false;
     }
-    const std::size_t feed = tail.rfind('\n');
-    if (feed == std::string::npos && start > 0)
-        return true;
-    const off_t whole = feed == std::string::npos ? 0 : start + static_cast<off_t>(feed) + 1;
-    return whole == info.st_size || ::ftruncate(fd, whole) == 0;
+    const std::uint64_t whole = lengthWithoutTornLine(size, start, tail);
+    return whole == size || ::ftruncate(fd, static_cast<off_t>(whole)) == 0;
 }
 
 void syncFolderOf(const std::string& path) {
