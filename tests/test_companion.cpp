@@ -174,11 +174,8 @@ TEST_F(Companion, TheEntriesStandBetweenTheClipboardAndTheTapeAndAreNamed) {
     start(kOptions);
     QMenu* open = openMenu();
     ASSERT_NE(open, nullptr);
-    QStringList captions;
-    for (QAction* item : open->actions())
-        captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
-    EXPECT_EQ(captions, QStringList({"Copy", "Paste", "-", "Opacity", "Show/hide key…", "-",
-                                     "Price tape", "Keep this place", "Keep the tape"}));
+    EXPECT_EQ(captions(open), QStringList({"Copy", "Paste", "-", "Opacity", "Show/hide key…", "-",
+                                           "Price tape", "Keep this place", "Keep the tape"}));
     QMenu* opacity = opacityMenu();
     ASSERT_NE(opacity, nullptr);
     QStringList choices;

@@ -133,11 +133,9 @@ TEST_F(PriceTape, RightClickOnEitherDisplayControlOpensTheMenuAndEscapeClosesIt)
         SCOPED_TRACE(on);
         QMenu* open = openMenu(on);
         ASSERT_NE(open, nullptr);
-        QStringList captions;
-        for (QAction* item : open->actions())
-            captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
-        EXPECT_EQ(captions, QStringList({"Copy", "Paste", "-", "Opacity", "Show/hide key…", "-",
-                                         "Price tape", "Keep this place", "Keep the tape"}));
+        EXPECT_EQ(captions(open),
+                  QStringList({"Copy", "Paste", "-", "Opacity", "Show/hide key…", "-", "Price tape",
+                               "Keep this place", "Keep the tape"}));
         EXPECT_TRUE(action("actTape")->isCheckable());
         EXPECT_TRUE(action("actKeepPlace")->isCheckable());
         ASSERT_TRUE(pressKey(Qt::Key_Escape));

@@ -57,3 +57,26 @@ start_x_server() {
     start_xvfb "$tmp" 1024x768x24 || fail "no X server"
     pids+=("$xvfb_pid")
 }
+
+# viewable WINDOW: mapped, and so on screen.
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+# top_level WINDOW: the child of the root that holds it (its frame, with a window manager).
+top_level() {
+    local w=$(($1)) parent top
+    top=$(($(xwininfo -root | awk '/Window id:/{print $4}')))
+    while parent=$(xwininfo -id "$w" -tree 2>/dev/null | awk '/Parent window id:/{print $4}') &&
+        [[ -n $parent ]] && ((parent != 0 && parent != top)); do
+        w=$((parent))
+    done
+    echo "$w"
+}
+# stacked_over A B: A's top-level window is stacked over B's (xwininfo lists the top first).
+stacked_over() {
+    local a b id
+    a=$(top_level "$1") b=$(top_level "$2")
+    for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}'); do
+        ((id == a)) && return 0
+        ((id == b)) && return 1
+    done
+    return 1
+}

@@ -47,27 +47,7 @@ geometry() {
         /Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
         /^  Width:/ {w = $2} /^  Height:/ {h = $2} END {print x, y, w, h}'
 }
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 has_focus() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$1" ]]; }
-# top_level WINDOW: the child of the root that holds it (its frame, with a window manager).
-top_level() {
-    local w=$(($1)) parent
-    while parent=$(xwininfo -id "$w" -tree 2>/dev/null | awk '/Parent window id:/{print $4}') &&
-        [[ -n $parent ]] && ((parent != 0 && parent != root)); do
-        w=$((parent))
-    done
-    echo "$w"
-}
-# above A B: A's top-level window is stacked over B's (xwininfo lists the top first).
-above() {
-    local a b id
-    a=$(top_level "$1") b=$(top_level "$2")
-    for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}'); do
-        ((id == a)) && return 0
-        ((id == b)) && return 1
-    done
-    return 1
-}
 # The property in whole percent. Qt writes 75 % as 0xbfbfbfbf (191 of 255) when it makes
 # the window, and as 0.75 of 0xffffffff when the opacity changes afterwards.
 opacity_of() { xprop -id "$1" _NET_WM_WINDOW_OPACITY 2>/dev/null | awk -F' = ' 'NF == 2 {print $2}'; }
@@ -115,11 +95,11 @@ game_takes_keyboard() {
         xdotool windowraise "$game" windowfocus --sync "$game"
     fi
     poll 10 has_focus "$game" || fail "the game did not take the keyboard"
-    poll 10 above "$game" "$wid" || fail "the game is not over Quillon"
+    poll 10 stacked_over "$game" "$wid" || fail "the game is not over Quillon"
 }
 send_key() { xdotool key --clearmodifiers ctrl+alt+q; }
 shown_raised_active() {
-    viewable "$wid" && has_focus "$wid" && above "$wid" "$game" &&
+    viewable "$wid" && has_focus "$wid" && stacked_over "$wid" "$game" &&
         { [[ -z ${tape:-} ]] || viewable "$tape"; }
 }
 put_away() { ! viewable "$wid" && { [[ -z ${tape:-} ]] || ! viewable "$tape"; }; }

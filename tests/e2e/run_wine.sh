@@ -439,26 +439,6 @@ poll 10 rule_after_sum || fail "tape.txt holds no start's rule after the kept su
     fail "tape.txt does not start with the kept lines: $(cat "$folder/tape.txt")"
 
 step "the show/hide key while another program holds the keyboard"
-top_level() {
-    local w=$(($1)) parent root
-    root=$(($(xwininfo -root | awk '/Window id:/{print $4}')))
-    while parent=$(xwininfo -id "$w" -tree 2>/dev/null | awk '/Parent window id:/{print $4}') &&
-        [[ -n $parent ]] && ((parent != 0 && parent != root)); do
-        w=$((parent))
-    done
-    echo "$w"
-}
-# above A B: A's frame is stacked over B's.
-above() {
-    local a b id
-    a=$(top_level "$1") b=$(top_level "$2")
-    for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}'); do
-        ((id == a)) && return 0
-        ((id == b)) && return 1
-    done
-    return 1
-}
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 active_is() { [[ "$(xdotool getactivewindow 2>/dev/null)" == "$1" ]]; }
 # Wine 8 sees its hot keys only in the input that reaches its own windows (with xev
 # holding the keyboard the key never comes): the game is a Windows program, Wine's
@@ -471,18 +451,18 @@ poll 30 eval 'game=$(xdotool search --onlyvisible --name "Notepad\$" 2>/dev/null
 xdotool windowsize "$game" 1024 768 windowmove "$game" 0 0
 timeout 10 xdotool windowactivate --sync "$game" >/dev/null 2>&1 || true
 poll 10 active_is "$game" || fail "the game did not take the keyboard"
-poll 10 above "$game" "$win" || fail "the game is not over Quillon"
+poll 10 stacked_over "$game" "$win" || fail "the game is not over Quillon"
 xdotool key --clearmodifiers ctrl+alt+q
 # Wine 8 asks the window manager for no activation: the window comes up raised, and the
 # player's click gives it the keyboard.
-poll 10 eval 'viewable "$win" && above "$win" "$game"' ||
+poll 10 eval 'viewable "$win" && stacked_over "$win" "$game"' ||
     fail "the key did not bring Quillon up over the game (active: $(xdotool getactivewindow))"
 xdotool windowactivate --sync "$win"
 poll 10 active_is "$win" || fail "Quillon did not take the keyboard"
 xdotool key --clearmodifiers ctrl+alt+q
 poll 10 iconic || fail "the key did not put the active Quillon away: $(xprop -id "$win" WM_STATE)"
 xdotool key --clearmodifiers ctrl+alt+q
-poll 10 eval 'viewable "$win" && above "$win" "$game"' || fail "the key did not bring a minimised Quillon back"
+poll 10 eval 'viewable "$win" && stacked_over "$win" "$game"' || fail "the key did not bring a minimised Quillon back"
 click_at 95 9 # btnClose
 poll 10 eval '! kill -0 "$win_pid" 2>/dev/null' || fail "the close key did not end the program"
 

@@ -60,6 +60,13 @@ QMenu* Forms::menu() {
     return nullptr;
 }
 
+QStringList Forms::captions(const QMenu* menu) {
+    QStringList read;
+    for (QAction* item : menu->actions())
+        read << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    return read;
+}
+
 QMenu* Forms::openDisplayMenu() const {
     QWidget* box = mainControl("lblBox");
     QTest::mouseClick(frmMain->windowHandle(), Qt::RightButton, {},

@@ -3,6 +3,7 @@
 #include "tests/support/workdir.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -45,6 +46,8 @@ protected:
     // An entry of the display's menu, and the menu while it is open.
     QAction* action(const char* name) const;
     static QMenu* menu();
+    // The entries of a menu as a user reads them, a separator as "-".
+    static QStringList captions(const QMenu* menu);
     // A right click on the display, through the window as the window system gives it;
     // the menu, or null when none opened.
     QMenu* openDisplayMenu() const;
