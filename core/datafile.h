@@ -20,4 +20,10 @@ enum class InPlace { Allowed, Refused };
 // file <path>") and the file stays as it was.
 void saveFile(const std::string& path, const std::string& bytes, InPlace inPlace);
 
+#ifndef _WIN32
+// Syncs the folder that holds `path`, so that a file made there lasts through a power
+// cut; a folder that cannot be opened or synced is passed over.
+void syncFolderOf(const std::string& path);
+#endif
+
 } // namespace quillon

@@ -1,5 +1,7 @@
 #include "core/readfile.h"
 
+#include "core/descriptor.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -175,18 +177,6 @@ int openFailureCode(int err, const std::string& path) {
         return 3;
     return 2;
 }
-
-// A descriptor closed when it goes out of scope, so a throwing constructor closes too.
-struct Descriptor {
-    int fd = -1;
-    Descriptor() = default;
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 // An open file that closes itself on the way out, whatever ends the read.
 class InputFile {

@@ -360,6 +360,10 @@ void saveFile(const std::string& path, const std::string& text, InPlace inPlace)
     syncFolder(folder);
 }
 
+void syncFolderOf(const std::string& path) {
+    syncFolder(folderOf(path));
+}
+
 #endif
 
 } // namespace quillon

@@ -303,14 +303,6 @@ bool cutTornLine(int fd) {
     return whole == size || ::ftruncate(fd, static_cast<off_t>(whole)) == 0;
 }
 
-void syncFolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.fd >= 0)
-        ::fsync(dir.fd);
-}
-
 } // namespace
 
 std::vector<KeptLine> TapeFile::open() {
