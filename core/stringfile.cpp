@@ -69,8 +69,9 @@ std::string emptyLines(std::size_t size) {
 
 namespace {
 
+// Names are UTF-8, whatever the system's code page.
 QString filePath(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
+    return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
 }
 
 bool writeAt(QFile& file, qint64 offset, const std::string& bytes) {

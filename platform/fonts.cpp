@@ -23,9 +23,13 @@ namespace quillon {
 
 void loadClassicFaces() {
     static const bool loaded = [] {
-        for (const QString& path : classicFaceFiles())
-            if (QFile::exists(path))
-                QFontDatabase::addApplicationFont(path);
+        // Read here and handed over as bytes: a font engine given the name may open it
+        // through the system's code page, which a folder's letters can lie outside.
+        for (const QString& path : classicFaceFiles()) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                QFontDatabase::addApplicationFontFromData(file.readAll());
+        }
         return true;
     }();
     (void)loaded;

@@ -359,7 +359,10 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmMain::readSeparator() {
-    calc_.setSeparator(systemDecimalSeparator());
+    const char separator = systemDecimalSeparator();
+    calc_.setSeparator(separator);
+    // The key shows the character it writes.
+    btnDecimal->setText(QString(QLatin1Char(separator)));
 }
 
 void TfrmMain::changeEvent(QEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "core/options.h"
 #include "core/version.h"
+#include "platform/datafolder.h"
 #include "platform/desktop.h"
 #include "platform/errorbox.h"
 #include "platform/fonts.h"
@@ -126,6 +127,9 @@ int runApplication(int argc, char** argv) {
     // they free for the rest of the program, where a heap of their own would keep it idle.
     mallopt(M_ARENA_MAX, 1);
 #endif
+    // Every data file, the options read just below included, is opened by its name in
+    // the data folder.
+    enterDataFolder();
     // Chosen before the application object, which loads the platform plugin, and before
     // the bus thread, as it reads the environment.
     CommandLine line(argc, argv,

@@ -6,6 +6,7 @@
 
 #include "platform/announce.h"
 #include "platform/clipboard.h"
+#include "platform/datafolder.h"
 #include "platform/displaytext.h"
 #include "platform/errorbox.h"
 #include "platform/fonts.h"
@@ -20,6 +21,7 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QListView>
 #include <QScreen>
@@ -81,7 +83,7 @@ std::string shownText(std::string_view bytes) {
 } // namespace
 
 TfrmTape::TfrmTape()
-    : tape_(shownText), kept_(tape_, localPath("tape.txt"),
+    : tape_(shownText), kept_(tape_, localPath(kKeptTapeFile),
                               [this](const std::string& message) { reportKeptFailure(message); }) {
     setObjectName(QStringLiteral("frmTape"));
     setWindowTitle(QStringLiteral("Price tape"));
@@ -186,18 +188,43 @@ void TfrmTape::btnTapeClearClick(QObject*) {
 void TfrmTape::btnTapeSaveClick(QObject*) {
     // Over the main window, which has the keys and gets them back when the dialog closes.
     QWidget* owner = main_ ? main_.data() : this;
+    // In the player's Documents, then where the player last saved.
+    const QString folder = saveFolder_.isEmpty() ? documentsFolder() : saveFolder_;
     const std::string name =
-        askSaveName(owner, QStringLiteral("Save the price tape"), QDir::currentPath(),
+        askSaveName(owner, QStringLiteral("Save the price tape"), folder,
                     {{QStringLiteral("Text (*.txt)"), QStringLiteral("txt")},
-                     {QStringLiteral("CSV for a spreadsheet (*.csv)"), QStringLiteral("csv")}});
+                     {QStringLiteral("CSV for a spreadsheet (*.csv)"), QStringLiteral("csv")}},
+                    ownFileRefusal);
     if (name.empty())
         return;
-    const bool csv =
-        QString::fromStdString(name).endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
+    const QString chosen = QString::fromStdString(name);
+    const bool csv = chosen.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
     saveFile(name,
              csv ? tapeCsvFile(tape_.entries(), systemDecimalSeparator())
                  : tapePlainFile(tape_.entries()),
              InPlace::Refused);
+    saveFolder_ = QFileInfo(chosen).absolutePath();
+}
+
+QString TfrmTape::ownFileRefusal(const QString& path) {
+    const QFileInfo chosen(path);
+    QStringList own{QString::fromLatin1(kKeptTapeFile)};
+    for (const char* name : kDataFiles)
+        own << QString::fromLatin1(name);
+    const QDir data = QDir::current();
+    const Qt::CaseSensitivity letterCase =
+        namesDifferInCase() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (const QString& name : own) {
+        const QFileInfo file(data.filePath(name));
+        const bool same = chosen.exists() ? chosen.canonicalFilePath() == file.canonicalFilePath()
+                                          : chosen.absoluteDir() == data &&
+                                                chosen.fileName().compare(name, letterCase) == 0;
+        if (same)
+            return QStringLiteral("%1 is one of Quillon's own files. Save the price tape under "
+                                  "another name or in another folder.")
+                .arg(QDir::toNativeSeparators(chosen.absoluteFilePath()));
+    }
+    return {};
 }
 
 void TfrmTape::keepFromStart(bool on) {
