@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace quillon {
 
 namespace {
@@ -52,14 +54,6 @@ std::string askSaveName(QWidget* owner, const QString& caption, const QString& f
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
         dialog.setNameFilters(filters);
-        if (!kinds.empty())
-            dialog.setDefaultSuffix(kinds.front().suffix);
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                         [&dialog, &kinds, filters](const QString& selected) {
-                             const qsizetype index = filters.indexOf(selected);
-                             if (index >= 0)
-                                 dialog.setDefaultSuffix(kinds[std::size_t(index)].suffix);
-                         });
         // Back after a refusal or a No: where the player was, with the name typed.
         if (!chosen.isEmpty()) {
             dialog.setDirectory(QFileInfo(chosen).absolutePath());
@@ -71,6 +65,13 @@ std::string askSaveName(QWidget* owner, const QString& caption, const QString& f
             return {};
         chosen = dialog.selectedFiles().constFirst();
         filter = dialog.selectedNameFilter();
+        // A name typed without a suffix gets its kind's. Added here, not by the dialog:
+        // the system's own dialog would add it to a name with a suffix it does not know,
+        // as "sale.csv.txt".
+        if (QFileInfo(chosen).suffix().isEmpty() && !kinds.empty()) {
+            const qsizetype index = std::max<qsizetype>(filters.indexOf(filter), 0);
+            chosen += QLatin1Char('.') + kinds[std::size_t(index)].suffix;
+        }
         if (const QString refused = refusal ? refusal(chosen) : QString(); !refused.isEmpty()) {
             showError(owner, refused.toStdString());
             continue;

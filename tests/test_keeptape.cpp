@@ -419,12 +419,17 @@ TEST_F(KeepTape, SaveRefusesTheProgramsOwnFilesWithoutAsking) {
     struct Row {
         const char* name;
         bool refused;
+        const char* named = nullptr; // the name the message gives, when not `name`
     };
     const Row rows[] = {
-        {"options.txt", true},       {"armour.txt", true}, {"readme.txt", true},
-        {"weapons.txt", true},       {"tape.txt", true}, // not there: the kept tape would read it
+        {"options.txt", true},
+        {"armour.txt", true},
+        {"readme.txt", true},
+        {"readme", true, "readme.txt"}, // the suffix comes first
+        {"weapons.txt", true},
+        {"tape.txt", true}, // not there: the kept tape would read it
 #ifdef _WIN32
-        {"OPTIONS.TXT", true},
+        {"OPTIONS.TXT", true, "options.txt"}, // named as the folder holds it
 #else
         {"OPTIONS.TXT", false},      {"shop/link.txt", true}, // a link to options.txt
 #endif
@@ -444,7 +449,9 @@ TEST_F(KeepTape, SaveRefusesTheProgramsOwnFilesWithoutAsking) {
         ASSERT_EQ(seen.size(), 1u) << "refused, not asked";
         EXPECT_EQ(seen[0].icon, QMessageBox::Critical);
         EXPECT_EQ(seen[0].text.toStdString(),
-                  QDir::toNativeSeparators(QString::fromStdString(path)).toStdString() +
+                  QDir::toNativeSeparators(
+                      QString::fromStdString(dir.path(row.named ? row.named : row.name)))
+                          .toStdString() +
                       " is one of Quillon's own files. Save the price tape under another "
                       "name or in another folder.");
         ASSERT_EQ(dialogFolders_.size(), 2) << "the dialog opens again";

@@ -7,6 +7,7 @@
 #include "platform/errorbox.h"
 #include "platform/globalkey.h"
 #include "ui/displaymenu.h"
+#include "ui/foldernotice.h"
 #include "ui/hotkey.h"
 #include "ui/main.h"
 #include "ui/tapewindow.h"
@@ -114,7 +115,7 @@ void CompanionEntries::actOpacityExecute(QObject* sender) {
         ~ShowStored() { entries->showChecked(); }
     } show{this};
     const int chosen = static_cast<QAction*>(sender)->data().toInt();
-    saveOption(optionsPath(), kOpacity, chosen);
+    saveInDataFolder(main_, [chosen] { saveOption(optionsPath(), kOpacity, chosen); });
     opacity_ = chosen;
     applyOpacity();
 }
@@ -134,11 +135,13 @@ void CompanionEntries::applyHotKey(std::optional<QKeyCombination> key) {
     const std::optional<QKeyCombination> before = key_->held();
     key_->hold(key);
     try {
-        StringList options;
-        options.loadLines(optionsPath());
-        // An empty value removes the line: no key.
-        options.storeValue(kHotKey, key ? keyText(*key).toStdString() : std::string());
-        options.saveLines(optionsPath());
+        saveInDataFolder(main_, [&key] {
+            StringList options;
+            options.loadLines(optionsPath());
+            // An empty value removes the line: no key.
+            options.storeValue(kHotKey, key ? keyText(*key).toStdString() : std::string());
+            options.saveLines(optionsPath());
+        });
     } catch (const Error&) {
         // Not stored: the key held before comes back.
         try {

@@ -1,5 +1,6 @@
 #include "ui/main.h"
 
+#include "ui/foldernotice.h"
 #include "ui/itemmodel.h"
 #include "ui/keypad.h"
 
@@ -259,15 +260,17 @@ void TfrmMain::placeAtStart() {
 }
 
 void TfrmMain::storePlace() {
-    const std::string& options = optionsPath();
-    saveOption(options, kWindowLeft, x());
-    saveOption(options, kWindowTop, y());
+    saveInDataFolder(this, [this] {
+        const std::string& options = optionsPath();
+        saveOption(options, kWindowLeft, x());
+        saveOption(options, kWindowTop, y());
+    });
 }
 
 void TfrmMain::setKeepPlace(bool on) {
     if (on)
         storePlace();
-    saveOption(optionsPath(), kKeepPlace, on ? 1 : 0);
+    saveInDataFolder(this, [on] { saveOption(optionsPath(), kKeepPlace, on ? 1 : 0); });
     keepPlace_ = on;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/widgets.h"
 #include "platform/window.h"
 #include "ui/autofile.h"
+#include "ui/foldernotice.h"
 #include "ui/numedit.h"
 
 #include <QButtonGroup>
@@ -363,7 +364,7 @@ void TfrmSetup::btnOkClick(QObject*) {
     // The one step that can fail comes first, so a file that cannot be written leaves
     // the main window as it was too. Only what was changed here, or what the file lacks,
     // is written: another copy's save since the showing keeps the rest.
-    chosen.saveChanged(optionsPath(), shown_);
+    saveInDataFolder(this, [&] { chosen.saveChanged(optionsPath(), shown_); });
     const auto apply = [](const auto& hook, auto value) {
         if (hook)
             hook(value);

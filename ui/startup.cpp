@@ -4,6 +4,7 @@
 #include "core/version.h"
 #include "platform/datafolder.h"
 #include "platform/desktop.h"
+#include "platform/dialogstack.h"
 #include "platform/errorbox.h"
 #include "platform/fonts.h"
 #include "platform/pictures.h"
@@ -12,6 +13,7 @@
 #include "platform/windowsystem.h"
 #include "ui/companion.h"
 #include "ui/displaymenu.h"
+#include "ui/foldernotice.h"
 #include "ui/main.h"
 #include "ui/setup.h"
 #include "ui/tapewindow.h"
@@ -55,6 +57,7 @@ void createForms() {
     QGuiApplication::setDesktopFileName(QString::fromUtf8(kDesktopFileName));
     // Every window shows it, the dialog and the price tape included.
     QApplication::setWindowIcon(pictures::icon());
+    resetFolderNotice();
     forms = std::make_unique<Forms>();
     forms->main = std::make_unique<TfrmMain>();
     frmMain = forms->main.get();
@@ -141,6 +144,7 @@ int runApplication(int argc, char** argv) {
     SessionBusOpener bus(line.argc(), line.argv(), kDbusLauncherFolder, readFontConfig);
     QApplication app(line.argc(), line.argv());
     applyDesktopStyle();
+    keepDialogsAboveOwnWindows();
     bus.wait();
     // The font list fills while the windows are built; the main window waits for it, if
     // need be, before it first measures text.

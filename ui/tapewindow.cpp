@@ -7,6 +7,7 @@
 #include "platform/announce.h"
 #include "platform/clipboard.h"
 #include "platform/datafolder.h"
+#include "platform/dialogstack.h"
 #include "platform/displaytext.h"
 #include "platform/errorbox.h"
 #include "platform/fonts.h"
@@ -18,6 +19,7 @@
 #include "platform/speedbutton.h"
 #include "platform/widgets.h"
 #include "platform/window.h"
+#include "ui/foldernotice.h"
 
 #include <QDir>
 #include <QEvent>
@@ -233,7 +235,8 @@ void TfrmTape::keepFromStart(bool on) {
 }
 
 void TfrmTape::setKeepTape(bool on) {
-    saveOption(optionsPath(), kKeepTapeOption, on ? 1 : 0);
+    saveInDataFolder(main_ ? main_.data() : this,
+                     [on] { saveOption(optionsPath(), kKeepTapeOption, on ? 1 : 0); });
     if (on)
         kept_.turnOn();
     else
@@ -303,7 +306,7 @@ void TfrmTape::follow() {
     if (!isVisible()) {
         const bool mainActive = main_->isActiveWindow();
         buildControls();
-        show();
+        showUnderDialogs(this);
         // Showing the tape leaves the keys with the calculator.
         if (mainActive && !main_->isActiveWindow())
             main_->activateWindow();

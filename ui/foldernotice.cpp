@@ -1,0 +1,44 @@
+#include "ui/foldernotice.h"
+
+#include "core/error.h"
+#include "platform/datafolder.h"
+#include "platform/errorbox.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+#include <QTemporaryFile>
+
+namespace quillon {
+
+namespace {
+Q_LOGGING_CATEGORY(folderNoticeLog, "quillon.files", QtWarningMsg)
+
+bool told = false;
+
+bool takesNoFile(const QString& folder) {
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("quillon-probe-XXXXXX.tmp")));
+    return !probe.open();
+}
+} // namespace
+
+void saveInDataFolder(QWidget* owner, const std::function<void()>& save) {
+    try {
+        save();
+    } catch (const Error& failure) {
+        const QString folder = QDir::currentPath();
+        const QString notice = refusedFolderNotice(folder);
+        if (notice.isEmpty() || !takesNoFile(folder))
+            throw;
+        qCWarning(folderNoticeLog) << "not saved:" << failure.what();
+        if (!told) {
+            told = true;
+            showError(owner, notice.toStdString());
+        }
+    }
+}
+
+void resetFolderNotice() {
+    told = false;
+}
+
+} // namespace quillon
