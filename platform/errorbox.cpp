@@ -15,11 +15,11 @@ QString& titleStore() {
     return title;
 }
 
-void showBox(QWidget* owner, const QString& title, const std::string& message) {
+void showBox(QWidget* owner, const QString& title, const QString& text) {
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent && owner)
         parent = owner->window();
-    QMessageBox box(QMessageBox::Critical, title, boxText(message), QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
     giveKeyboardTo(parent);
@@ -42,11 +42,18 @@ QString boxText(const std::string& message) {
 }
 
 void showError(QWidget* owner, const std::string& message) {
-    showBox(owner, applicationTitle(), message);
+    showBox(owner, applicationTitle(), boxText(message));
+}
+
+void showNotice(QWidget* owner, const QString& message) {
+    QString text = message;
+    if (!text.isEmpty() && text.back() > QLatin1Char('.'))
+        text += QLatin1Char('.');
+    showBox(owner, applicationTitle(), text);
 }
 
 void showFatal(const std::string& message) {
-    showBox(nullptr, QStringLiteral("Application Error"), message);
+    showBox(nullptr, QStringLiteral("Application Error"), boxText(message));
 }
 
 } // namespace quillon

@@ -20,6 +20,8 @@ QString boxText(const std::string& message);
 // owned by the open modal window if there is one, else by the given window, so it
 // always opens above whatever the user is working in.
 void showError(QWidget* owner, const std::string& message);
+// The same box for a message of the program's own words, names of any letters among them.
+void showNotice(QWidget* owner, const QString& message);
 
 // The box of a failure that ends the program during start-up.
 void showFatal(const std::string& message);

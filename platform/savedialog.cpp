@@ -73,7 +73,7 @@ std::string askSaveName(QWidget* owner, const QString& caption, const QString& f
             chosen += QLatin1Char('.') + kinds[std::size_t(index)].suffix;
         }
         if (const QString refused = refusal ? refusal(chosen) : QString(); !refused.isEmpty()) {
-            showError(owner, refused.toStdString());
+            showNotice(owner, refused);
             continue;
         }
         if (QFileInfo::exists(chosen) && !replaceConfirmed(owner, chosen))

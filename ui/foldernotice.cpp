@@ -32,7 +32,7 @@ void saveInDataFolder(QWidget* owner, const std::function<void()>& save) {
         qCWarning(folderNoticeLog) << "not saved:" << failure.what();
         if (!told) {
             told = true;
-            showError(owner, notice.toStdString());
+            showNotice(owner, notice);
         }
     }
 }

@@ -44,7 +44,7 @@ trap '"$wineserver" -k 2>/dev/null || true; kill_started; reap_started; rm -rf "
 
 unix_path() { "$wine" winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 windows_env() { "$wine" cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }
-drive_c=$(unix_path 'C:\')
+drive_c=$(unix_path "C:\\")
 drive_c=${drive_c%/}
 appdata=$(unix_path "$(windows_env APPDATA)\\Quillon")
 documents=$(unix_path "$(windows_env USERPROFILE)\\Documents")
@@ -126,7 +126,7 @@ stop
 for folder in 'Gry\Quillon Łódź' 'Ελλάδα\日本語'; do
     step "the portable program in C:\\$folder, started from C:\\"
     portable "${folder//\\//}"
-    start_in 'C:\' "C:\\$folder\\quillon.exe"
+    start_in "C:\\" "C:\\$folder\\quillon.exe"
     [[ -z "$(box_text)" ]] || fail "started from C:\\ it reports: $(box_text)"
     grab "$tmp/here.png"
     differ=$(compare -metric AE "$tmp/plain.png" "$tmp/here.png" null: 2>&1 || true)
@@ -140,7 +140,7 @@ done
 step "the installed program started from C:\\: %APPDATA%\\Quillon made from its defaults"
 installed 'Programs/Quillon Łódź'
 [[ ! -e $appdata ]] || fail "$appdata is there before the first start"
-start_in 'C:\' 'C:\Programs\Quillon Łódź\quillon.exe'
+start_in "C:\\" 'C:\Programs\Quillon Łódź\quillon.exe'
 [[ -z "$(box_text)" ]] || fail "the installed program reports: $(box_text)"
 for f in "${data_files[@]}"; do
     cmp -s "$appdata/$f" "$drive_c/Programs/Quillon Łódź/defaults/$f" ||
@@ -165,7 +165,7 @@ xprop -id "$win" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE &&
 stop
 
 step "the price tape saved from Documents, then where the last save went"
-start_in 'C:\' 'C:\Ελλάδα\日本語\quillon.exe'
+start_in "C:\\" 'C:\Ελλάδα\日本語\quillon.exe'
 xprop -id "$win" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "Ontop=1 but not on top"
 # menu KEYS...: a right click on the display, then keys to its entries.
 menu() {
@@ -176,34 +176,38 @@ menu() {
 }
 named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 menu Up Up Up Return # Price tape
+# shellcheck disable=SC2034 # read in the polled conditions
 tape=""
 poll 10 eval 'tape=$(named "^Price tape\$"); [[ -n $tape ]]' || fail "the price tape did not show"
 xdotool windowactivate --sync "$win" key --delay 30 2 plus 3 Return
 # over WINDOW WHAT: the window shows, and stands above the tape.
 over() {
+    # shellcheck disable=SC2034 # read in the polled condition
     local shown=$1
     poll 10 eval 'viewable "$shown" && stacked_over "$shown" "$tape"' || {
         import -window root "$shots/wine-under-tape.png" 2>/dev/null || true
-        { echo "DEBUG dialog $shown tape $tape main $win"; xprop -id "$shown" _NET_WM_STATE WM_TRANSIENT_FOR _NET_WM_WINDOW_TYPE; xprop -id "$tape" _NET_WM_STATE WM_TRANSIENT_FOR _NET_WM_WINDOW_TYPE; xwininfo -root -children; } | sed "s/^/DEBUG /"
         fail "$2 stands under the always-on-top price tape"
     }
 }
-# save_as NAME: Ctrl+S in the main window, and NAME pasted into the save dialog as a
-# player types it, then Enter.
+# save_as NAME [csv]: Ctrl+S in the main window, the CSV kind chosen when asked, and NAME
+# pasted into the save dialog as a player types it, then Enter.
 save_dialog() { named '^Save the price tape$'; }
 save_as() {
     xdotool windowactivate --sync "$win" key ctrl+s
     local dialog=""
     poll 15 eval 'dialog=$(save_dialog); [[ -n $dialog ]]' || fail "Ctrl+S opened no save dialog"
     over "$dialog" "the save dialog"
-    printf '%s' "$1" | xclip -selection clipboard
     sleep 0.5
-    xdotool windowactivate --sync "$dialog" key ctrl+a ctrl+v
+    xdotool windowactivate --sync "$dialog"
+    # The kind first: the dialog puts the kind's suffix on the name it holds.
+    [[ ${2:-} == csv ]] && xdotool key --delay 100 Tab Down shift+Tab
+    printf '%s' "$1" | xclip -selection clipboard
+    xdotool key --delay 50 ctrl+a ctrl+v
     sleep 0.3
     xdotool key Return
 }
 gone() { [[ -z "$(save_dialog)" ]]; }
-save_as 'Цены.csv'
+save_as 'Цены.csv' csv
 poll 10 test -s "$documents/Цены.csv" || fail "Цены.csv is not in Documents: $(ls "$documents")"
 poll 10 gone || fail "the save dialog stayed open"
 save_as 'C:\Ελλάδα\Zakupy łódź.txt'
@@ -251,5 +255,35 @@ poll 10 eval 'hotkey=$(named "^Show/hide key\$"); [[ -n $hotkey ]]' || fail "no 
 over "$hotkey" "the show/hide key's dialog"
 xdotool key Escape
 stop
+
+step "a portable copy in C:\Program Files\Quillon, which takes no file: said once"
+portable 'Program Files/Quillon'
+read_only=$drive_c/Program\ Files/Quillon
+before=$(sha256sum <"$read_only/options.txt")
+# Immutable: as root, whom file modes do not stop, the folder refuses every new file and
+# options.txt every write, as Program Files does for a player.
+chattr +i "$read_only/options.txt" "$read_only" || fail "chattr +i refused"
+trap 'chattr -i "$read_only" "$read_only/options.txt" 2>/dev/null; "$wineserver" -k 2>/dev/null || true; kill_started; reap_started; rm -rf "$tmp"' EXIT
+start_in "C:\\" 'C:\Program Files\Quillon\quillon.exe'
+[[ -z "$(box_text)" ]] || fail "a box at the start: $(box_text)"
+menu Up Up Up Up Up Right Down Return # Opacity, 90 %
+notice='Quillon cannot save in C:\Program Files\Quillon. Move the folder to one of your own, or use the installer.'
+poll 15 eval '[[ "$(box_text)" == *"$notice"* ]]' || fail "no box saying '$notice': '$(box_text)'"
+xdotool key Return
+poll 10 eval '[[ -z "$(box_text)" ]]' || fail "the notice stayed"
+# The choice holds for the session: the window is drawn at 90 %.
+see_through() {
+    local opacity
+    opacity=$(xprop -id "$win" _NET_WM_WINDOW_OPACITY 2>/dev/null | awk '/=/ {print $3}')
+    [[ -n $opacity ]] && ((opacity < 0xffffffff * 95 / 100))
+}
+poll 10 see_through ||
+    fail "90 % was not applied after the refused save: $(xprop -id "$win" _NET_WM_WINDOW_OPACITY)"
+menu Up Up Return # Keep this place: a save refused again, said no more
+sleep 2
+[[ -z "$(box_text)" ]] || fail "the folder was named a second time: $(box_text)"
+[[ $(sha256sum <"$read_only/options.txt") == "$before" ]] || fail "options.txt changed"
+stop
+chattr -i "$read_only" "$read_only/options.txt"
 
 step "all passed"
