@@ -18,8 +18,4 @@ void enterDataFolder() {
                                  << "; the data files are looked for in" << QDir::currentPath();
 }
 
-QString shownDataFolder() {
-    return QDir::toNativeSeparators(QDir::currentPath());
-}
-
 } // namespace quillon

@@ -29,9 +29,6 @@ QString chooseDataFolder(const DataPlaces& places);
 // name; once at start-up, before anything reads one.
 void enterDataFolder();
 
-// The data folder as messages name it, with the system's separators.
-QString shownDataFolder();
-
 // Whether file names differ by letter case alone on this system.
 bool namesDifferInCase();
 

@@ -65,10 +65,15 @@ void showUnderDialogs(QWidget* window) {
     const bool first = !window->property(shownOnce).toBool();
     window->show();
     window->setProperty(shownOnce, true);
-    // A change of place that leaves out SWP_NOACTIVATE, which is what Wine waits for.
-    if (first)
-        ::SetWindowPos(reinterpret_cast<HWND>(window->winId()), nullptr, 0, 0, 0, 0,
-                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+    // A change of place that leaves out SWP_NOACTIVATE, which is what Wine waits for;
+    // the window that was active is active again at once.
+    if (first) {
+        const HWND shown = reinterpret_cast<HWND>(window->winId());
+        const HWND active = ::GetActiveWindow();
+        ::SetWindowPos(shown, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+        if (active && active != shown)
+            ::SetActiveWindow(active);
+    }
 }
 
 } // namespace quillon

@@ -111,12 +111,10 @@ TEST_F(DataFolder, TheSystemsPlacesAndMessagesUseItsOwnNames) {
     EXPECT_EQ(refusedFolderNotice("C:/Program Files/Quillon").toStdString(),
               "Quillon cannot save in C:\\Program Files\\Quillon. Move the folder to one of "
               "your own, or use the installer.");
-    EXPECT_FALSE(shownDataFolder().contains('/')) << shownDataFolder().toStdString();
     EXPECT_FALSE(namesDifferInCase());
 #else
     EXPECT_TRUE(refusedFolderNotice("/usr/share/quillon").isEmpty())
         << "a refused save is reported as any failure";
-    EXPECT_EQ(shownDataFolder(), QDir::currentPath());
     EXPECT_TRUE(namesDifferInCase());
 #endif
 }
