@@ -1,9 +1,8 @@
 // The file system of Windows: the wide-character calls alone, every name turned from
 // UTF-8 to UTF-16 and back, so no name passes through a code page.
-#include <QString>
-#include <QtGlobal>
-
 #include "core/filesystem.h"
+
+#include <algorithm>
 
 #include <windows.h>
 
@@ -56,9 +55,24 @@ std::errc conditionOf(DWORD code) {
     }
 }
 
+// The system's own wording, without the full stop and line break it ends with.
+std::string reasonOf(DWORD code) {
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    if (length == 0 || text == nullptr)
+        return "system error " + std::to_string(code);
+    std::string reason = narrow(text);
+    ::LocalFree(text);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                               reason.back() == '.' || reason.back() == ' '))
+        reason.pop_back();
+    return reason;
+}
+
 [[noreturn]] void fail(DWORD code) {
-    throw FileFault(conditionOf(code), static_cast<int>(code),
-                    qt_error_string(static_cast<int>(code)).toStdString());
+    throw FileFault(conditionOf(code), static_cast<int>(code), reasonOf(code));
 }
 
 [[noreturn]] void failLast() {
