@@ -8,6 +8,9 @@ namespace quillon {
 // the program shows for every data file: "Cannot open file <path>", "File too large:
 // <path> (over 64 MiB)", "Cannot read <path>: <reason>".
 std::string readDataFile(const std::string& path);
+// "Cannot open file <path>", followed by the reason unless that is a missing file or
+// folder or a refusal.
+std::string cannotOpen(const std::string& path, const class IoError& error);
 
 // Where a folder takes no new file but lets the file be rewritten, saveFile may rewrite
 // it in place, or must refuse.

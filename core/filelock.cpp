@@ -1,5 +1,6 @@
 #include "core/filelock.h"
 
+#include "core/datafile.h"
 #include "core/error.h"
 #include "core/stringlist.h"
 
@@ -30,7 +31,8 @@ FileLock::FileLock(const std::string& path, bool create) : path_(path) {
         if (why == std::errc::no_such_file_or_directory || why == std::errc::not_a_directory ||
             why == std::errc::permission_denied || why == std::errc::is_a_directory ||
             why == std::errc::operation_not_permitted)
-            throw FileLockError("Cannot open file " + path, fault.reason());
+            throw FileLockError(cannotOpen(path, IoError(fault.ioCode(), fault.reason())),
+                                fault.reason());
         unavailable_ = "Cannot lock " + path + ": " + fault.reason();
         if (!noLocks(fault.condition()))
             throw FileLockError(unavailable_, fault.reason());

@@ -19,11 +19,20 @@ Q_LOGGING_CATEGORY(lcFiles, "quillon.files", QtWarningMsg)
 
 } // namespace
 
+std::string cannotOpen(const std::string& path, const IoError& error) {
+    // A missing file, a missing folder and a refusal say enough by the name alone; any
+    // other failure gives its reason.
+    const int code = error.code();
+    if (code == 2 || code == 3 || code == 5 || error.reason().empty())
+        return "Cannot open file " + path;
+    return "Cannot open file " + path + ": " + error.reason();
+}
+
 std::string readDataFile(const std::string& path) {
     try {
         return readWholeFile(path);
-    } catch (const OpenError&) {
-        throw Error("Cannot open file " + path);
+    } catch (const OpenError& error) {
+        throw Error(cannotOpen(path, error));
     } catch (const FileTooLarge&) {
         throw Error("File too large: " + path + " (over 64 MiB)");
     } catch (const IoError& error) {
@@ -194,19 +203,19 @@ void saveFile(const std::string& path, const std::string& text, InPlace inPlace)
     FileSystem& fs = fileSystem();
     std::string target;
     std::optional<FileStatus> old;
+    bool writable = true;
     try {
         target = fs.linkTarget(path);
         old = fs.status(target);
+        writable = !old || (old->regular && fs.writable(target));
     } catch (const FileFault& fault) {
         cannotCreate(path, fault.reason());
     }
     // A file the user may not write is refused, even where the folder would let it be
     // replaced.
-    if (old && !old->regular)
+    if (!writable)
         cannotCreate(
             path, reasonOf(old->folder ? std::errc::is_a_directory : std::errc::permission_denied));
-    if (old && !fs.writable(target))
-        cannotCreate(path, reasonOf(std::errc::permission_denied));
 
     // Written beside the target, synced, and renamed over it, so a failure or a kill at
     // any point leaves the old file whole.

@@ -166,8 +166,8 @@ Scanned scanTape(const std::string& path) {
             scan.feed(piece);
             return true;
         });
-    } catch (const OpenError&) {
-        throw Error("Cannot open file " + path);
+    } catch (const OpenError& error) {
+        throw Error(cannotOpen(path, error));
     } catch (const FileTooLarge&) {
         throw Error("File too large: " + path + " (over 64 MiB)");
     } catch (const IoError& error) {
@@ -208,8 +208,22 @@ void cutTornLine(FileSystem::Handle file, std::uint64_t size) {
 
 } // namespace
 
+namespace {
+
+// Whether the file is there; a file system that cannot tell fails as a file that cannot
+// be opened.
+bool present(const std::string& path) {
+    try {
+        return fileSystem().status(path).has_value();
+    } catch (const FileFault& fault) {
+        throw Error(cannotOpen(path, IoError(fault.ioCode(), fault.reason())));
+    }
+}
+
+} // namespace
+
 std::vector<KeptLine> TapeFile::open(std::string* note) {
-    if (!fileSystem().status(path_).has_value())
+    if (!present(path_))
         return {};
     Scanned read = scanTape(path_);
     if (!read.needsTidying())
@@ -282,7 +296,7 @@ void TapeFile::append(const TapeEntry& entry) {
 
 void TapeFile::clear() {
     FileSystem& fs = fileSystem();
-    if (!fs.status(path_).has_value())
+    if (!present(path_))
         return;
     try {
         const FileLock lock(path_);

@@ -1,0 +1,259 @@
+// Every save path with each call of the file system failed in turn, and killed at each
+// call: the file holds its old or its new bytes whole, no temporary file stays, a failure
+// names the file, and the same save works once the fault is gone.
+#include "core/filelock.h"
+#include "core/options.h"
+#include "core/stringlist.h"
+#include "core/tapefile.h"
+#include "tests/support/faultyfs.h"
+#include "tests/support/workdir.h"
+
+#include <QDir>
+#include <csignal>
+#include <deque>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace quillon {
+namespace {
+
+using test::Fault;
+using test::FaultyFileSystem;
+using test::local;
+using test::WorkDir;
+
+const std::string kOldOptions = "; kept\r\nARHQ=18\r\nHints=0\r\nOntop=1\r\nHotKey=Ctrl+Alt+Q\r\n";
+
+std::deque<TapeEntry> someEntries() {
+    std::deque<TapeEntry> entries;
+    for (int i = 0; i < 3; ++i) {
+        TapeEntry entry;
+        entry.time = "12:0" + std::to_string(i);
+        entry.text = "Plate armour  " + std::to_string(100 + i);
+        entry.step = TapeStep::Pick;
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+std::string tapeLines(int from, int to) {
+    std::string text;
+    for (int i = from; i < to; ++i)
+        text += "10:00\tline " + std::to_string(i) + "\n";
+    return text;
+}
+
+// One save as a user action makes it: the file it changes, what the file holds before,
+// and the bytes it may hold after.
+struct SavePath {
+    const char* name;
+    const char* file;
+    std::string before;
+    std::string after;
+    std::function<void()> save;
+    bool appends = false; // saved again, it adds again
+};
+
+std::vector<SavePath> savePaths() {
+    std::vector<SavePath> paths;
+    paths.push_back({"options OK", "options.txt", kOldOptions,
+                     "; kept\r\nARHQ=20\r\nHints=0\r\nOntop=1\r\nHotKey=Ctrl+Alt+Q\r\n", [] {
+                         Options shown;
+                         shown.set(option::ARHQ, 18);
+                         shown.set(option::Hints, 0);
+                         Options chosen = shown;
+                         chosen.set(option::ARHQ, 20);
+                         chosen.saveChanged(optionsPath(), shown);
+                     }});
+    paths.push_back({"a switch", "options.txt", kOldOptions,
+                     "; kept\r\nARHQ=18\r\nHints=1\r\nOntop=1\r\nHotKey=Ctrl+Alt+Q\r\n",
+                     [] { saveOption(optionsPath(), "Hints", 1); }});
+    paths.push_back({"the place", "options.txt", kOldOptions,
+                     "; kept\r\nARHQ=18\r\nHints=1\r\nOntop=0\r\nHotKey=Ctrl+Alt+Q\r\n", [] {
+                         Options place;
+                         place.set(option::Hints, 1);
+                         place.set(option::Ontop, 0);
+                         place.save(optionsPath());
+                     }});
+    paths.push_back({"the show/hide key", "options.txt", kOldOptions,
+                     "; kept\r\nARHQ=18\r\nHints=0\r\nOntop=1\r\nHotKey=Ctrl+Alt+K\r\n", [] {
+                         changeLines(optionsPath(), [](StringList& lines) {
+                             lines.storeValue("HotKey", "Ctrl+Alt+K");
+                         });
+                     }});
+    paths.push_back({"tape append", "tape.txt", tapeLines(0, 3),
+                     tapeLines(0, 3) + "12:00\tPlate armour  100\n",
+                     [] {
+                         TapeFile file(local("tape.txt"));
+                         file.append(someEntries().front());
+                     },
+                     true});
+    paths.push_back({"compaction", "tape.txt", tapeLines(0, 2001), tapeLines(1001, 2001), [] {
+                         TapeFile file(local("tape.txt"));
+                         std::string note;
+                         const std::vector<KeptLine> lines = file.open(&note);
+                         // Whether tidied or not, the lines read fine are all there.
+                         if (lines.size() != kCompactTo || lines.back().text != "line 2000")
+                             throw std::logic_error("compaction lost lines");
+                         if (!note.empty())
+                             throw Error(note);
+                     }});
+    paths.push_back(
+        {"Save... as .txt", "sale.txt", "old\r\n", tapePlainFile(someEntries()),
+         [] { saveFile(local("sale.txt"), tapePlainFile(someEntries()), InPlace::Refused); }});
+    paths.push_back(
+        {"Save... as .csv", "sale.csv", "old\r\n", tapeCsvFile(someEntries(), '.'),
+         [] { saveFile(local("sale.csv"), tapeCsvFile(someEntries(), '.'), InPlace::Refused); }});
+    return paths;
+}
+
+std::set<std::string> namesHere() {
+    const QStringList names = QDir().entryList(QDir::Files | QDir::Hidden | QDir::System);
+    std::set<std::string> result;
+    for (const QString& name : names)
+        result.insert(name.toStdString());
+    return result;
+}
+
+// What one run of a path with a fault left, or "" when it is sound.
+std::string checkRun(const SavePath& path, WorkDir& dir, int call, Fault fault, int& failures) {
+    const std::string where =
+        std::string(path.name) + ", call " + std::to_string(call) + ", " + test::faultName(fault);
+    dir.write(path.file, path.before);
+    dir.write("options.txt", kOldOptions);
+    const std::set<std::string> names = namesHere();
+    std::string message;
+    bool threw = false;
+    {
+        FaultyFileSystem fs;
+        fs.failAt(call, fault);
+        try {
+            path.save();
+        } catch (const Error& error) {
+            threw = true;
+            message = error.what();
+        } catch (const std::exception& error) {
+            return where + ": " + error.what();
+        }
+    }
+    const std::string bytes = dir.read(path.file);
+    if (bytes != path.before && bytes != path.after)
+        return where + ": the file holds neither its old nor its new bytes:\n" + bytes;
+    if (namesHere() != names)
+        return where + ": a file was left behind";
+    if (threw) {
+        ++failures;
+        if (message.find(local(path.file)) == std::string::npos)
+            return where + ": the message names no file: " + message;
+        // A refusal says enough by "Cannot open file" and the name alone.
+        if (message.find(": ") == std::string::npos && fault != Fault::Eacces)
+            return where + ": the message gives no reason: " + message;
+    } else if (bytes != path.after) {
+        return where + ": no failure reported, but the file was not saved";
+    }
+    // Once the fault is gone the same save goes through.
+    if (path.appends)
+        dir.write(path.file, path.before);
+    try {
+        path.save();
+    } catch (const std::exception& error) {
+        return where + ": the save then fails: " + error.what();
+    }
+    if (dir.read(path.file) != path.after)
+        return where + ": the save then leaves the wrong bytes";
+    if (namesHere() != names)
+        return where + ": the save then leaves a file behind";
+    return {};
+}
+
+TEST(Injection, EveryCallOfEverySaveFailedInTurn) {
+    WorkDir dir;
+    int runs = 0;
+    int failures = 0;
+    std::string summary;
+    for (const SavePath& path : savePaths()) {
+        // The calls the path makes when nothing fails.
+        dir.write(path.file, path.before);
+        dir.write("options.txt", kOldOptions);
+        int calls = 0;
+        {
+            FaultyFileSystem fs;
+            path.save();
+            calls = fs.calls();
+        }
+        ASSERT_EQ(dir.read(path.file), path.after) << path.name;
+        ASSERT_GT(calls, 0) << path.name;
+        int pathRuns = 0;
+        for (const Fault fault : test::kAllFaults) {
+            for (int call = 1; call <= calls; ++call) {
+                const std::string fault_ = checkRun(path, dir, call, fault, failures);
+                EXPECT_EQ(fault_, "");
+                ++pathRuns;
+            }
+        }
+        runs += pathRuns;
+        summary += std::string(path.name) + ": " + std::to_string(calls) + " calls; ";
+    }
+    std::cout << "injection: " << runs << " runs, " << failures << " reported failures; " << summary
+              << '\n';
+}
+
+// A child killed at each call of each save: the file holds its old or new bytes whole, and
+// the next save leaves no temporary file.
+TEST(Injection, AKillAtEveryCallLeavesTheOldOrTheNewFile) {
+    WorkDir dir;
+    int kills = 0;
+    for (const SavePath& path : savePaths()) {
+        dir.write(path.file, path.before);
+        dir.write("options.txt", kOldOptions);
+        const std::set<std::string> names = namesHere();
+        int calls = 0;
+        {
+            FaultyFileSystem fs;
+            path.save();
+            calls = fs.calls();
+        }
+        for (int call = 1; call <= calls; ++call) {
+            const std::string where = std::string(path.name) + ", call " + std::to_string(call);
+            dir.write(path.file, path.before);
+            dir.write("options.txt", kOldOptions);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                FaultyFileSystem fs;
+                fs.beforeCall = [call](int now, const char*) {
+                    if (now == call)
+                        ::raise(SIGKILL);
+                };
+                try {
+                    path.save();
+                } catch (...) {
+                }
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status)) << where;
+            ++kills;
+            const std::string bytes = dir.read(path.file);
+            EXPECT_TRUE(bytes == path.before || bytes == path.after)
+                << where << ": the file holds\n"
+                << bytes;
+            // A temporary file the kill left is removed by the next save.
+            if (path.appends)
+                dir.write(path.file, path.before);
+            path.save();
+            EXPECT_EQ(dir.read(path.file), path.after) << where;
+            EXPECT_EQ(namesHere(), names) << where;
+        }
+    }
+    std::cout << "kills: " << kills << '\n';
+}
+
+} // namespace
+} // namespace quillon
