@@ -9,6 +9,8 @@
 #include "tests/support/workdir.h"
 
 #include <QDir>
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <deque>
 #include <gtest/gtest.h>
@@ -253,6 +255,72 @@ TEST(Injection, AKillAtEveryCallLeavesTheOldOrTheNewFile) {
         }
     }
     std::cout << "kills: " << kills << '\n';
+}
+
+// Three copies saving different options at once: none reads its own value reverted by
+// another's save, and the file ends with every copy's last value.
+TEST(SharedSaves, ThreeCopiesKeepEachOthersOptions) {
+    WorkDir dir;
+    dir.write("options.txt", kOldOptions);
+    const char* const names[] = {"ARHQ", "SHHQ", "WPHQ"};
+    constexpr int kSaves = 300;
+    std::vector<pid_t> children;
+    for (const char* name : names) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int reverted = 0;
+            for (int value = 1; value <= kSaves; ++value) {
+                try {
+                    saveOption(optionsPath(), name, value);
+                    reverted += findOption(optionsPath(), name) != value;
+                } catch (...) {
+                    ::_exit(100);
+                }
+            }
+            ::_exit(std::min(reverted, 99));
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "read-backs reverted by another copy (100: failed)";
+    }
+    for (const char* name : names)
+        EXPECT_EQ(findOption(optionsPath(), name), kSaves) << name;
+    EXPECT_EQ(findOption(optionsPath(), "Ontop"), 1);
+}
+
+// A line added while another copy tidies the file on a slow disk waits for it and lands
+// in the tidied file.
+TEST(SharedSaves, AnAppendDuringASlowCompactionKeepsItsLine) {
+    WorkDir dir;
+    dir.write("tape.txt", tapeLines(0, 2001));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FaultyFileSystem fs;
+        fs.syncDelay = std::chrono::milliseconds(400);
+        try {
+            TapeFile(local("tape.txt")).open();
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    TapeEntry entry;
+    entry.time = "12:00";
+    entry.text = "appended meanwhile";
+    TapeFile(local("tape.txt")).append(entry);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string bytes = dir.read("tape.txt");
+    EXPECT_TRUE(bytes.ends_with("12:00\tappended meanwhile\n")) << bytes.substr(bytes.size() - 80);
+    EXPECT_TRUE(bytes.starts_with("10:00\tline 1001\n")) << "tidied";
 }
 
 } // namespace
