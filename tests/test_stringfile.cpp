@@ -32,6 +32,12 @@ using test::WorkDir;
 
 using test::listOf;
 
+#ifdef _WIN32
+constexpr const char* kNoPath = "The system cannot find the path specified";
+#else
+constexpr const char* kNoPath = "No such file or directory";
+#endif
+
 TEST(StringListFiles, LoadSplitsLikeTheBytes) {
     WorkDir dir;
     for (const SplitCase& c : splitCases) {
@@ -78,7 +84,7 @@ TEST(StringListFiles, FailuresQuoteThePathAndKeepTheLines) {
     EXPECT_EQ(list, before);
 
     EXPECT_EQ(errorOf([&] { list.saveLines("./missing/list.txt"); }),
-              "Cannot create file ./missing/list.txt: No such file or directory");
+              std::string("Cannot create file ./missing/list.txt: ") + kNoPath);
     EXPECT_EQ(errorOf([&] { list.saveLines(local("folder")); }),
               "Cannot create file " + local("folder") + ": Is a directory");
     EXPECT_FALSE(dir.exists("missing"));
