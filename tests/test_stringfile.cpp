@@ -33,7 +33,7 @@ using test::WorkDir;
 using test::listOf;
 
 #ifdef _WIN32
-constexpr const char* kNoPath = "The system cannot find the path specified";
+constexpr const char* kNoPath = "Path not found"; // as Wine words ERROR_PATH_NOT_FOUND
 #else
 constexpr const char* kNoPath = "No such file or directory";
 #endif
