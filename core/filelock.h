@@ -26,8 +26,9 @@ private:
 // share (options.txt, an item list): exclusive, waited for as long as another copy holds
 // it, let go when the lock goes out of scope or its process ends (killed included). The
 // file may be replaced while it is held; the next holder locks what replaced it. On
-// POSIX systems the file itself is locked (flock); on Windows a file beside it,
-// `<name>.lock`, which stays.
+// POSIX systems the file itself is locked (flock); on Windows, where a file open for a
+// lock cannot be replaced, a mutex named after the file's full path. Not to be taken
+// twice for one file at once by one program: on POSIX the second waits for the first.
 class FileLock {
 public:
     // Throws FileLockError "Cannot open file <path>" when the file is missing or cannot

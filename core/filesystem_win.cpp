@@ -283,42 +283,65 @@ public:
     }
 
     // A file is replaced by a rename, which Windows refuses while the file is open, so
-    // the lock is taken on a file beside it that is never replaced: "<name>.lock". Its
-    // one byte range is locked, which Windows lets go when the process ends.
+    // the lock is no lock on the file: a mutex named after the file's full path, which
+    // every program of the session sees and Windows lets go when its holder ends.
     Lock lock(const std::string& path, bool create) override {
         Lock held;
         const std::wstring name = wide(path);
-        const HANDLE file = ::CreateFileW(
-            name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-            nullptr, create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, create ? OPEN_ALWAYS : OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE)
             failLast();
         held.made = create && ::GetLastError() != ERROR_ALREADY_EXISTS;
+        const bool disk = ::GetFileType(file) == FILE_TYPE_DISK;
         ::CloseHandle(file);
-        const HANDLE lockFile =
-            ::CreateFileW(wide(path + ".lock").c_str(), GENERIC_READ | GENERIC_WRITE,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (lockFile == INVALID_HANDLE_VALUE)
+        if (!disk)
+            fail(ERROR_ACCESS_DENIED);
+        const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, mutexName(name).c_str());
+        if (mutex == nullptr)
             failLast();
-        OVERLAPPED whole{};
-        if (!::LockFileEx(lockFile, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) {
+        // An abandoned mutex, of a program that ended holding it, is ours all the same.
+        const DWORD waited = ::WaitForSingleObject(mutex, INFINITE);
+        if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
             const DWORD code = ::GetLastError();
-            ::CloseHandle(lockFile);
+            ::CloseHandle(mutex);
             fail(code);
         }
-        held.handle = fromHandle(lockFile);
+        held.handle = fromHandle(mutex);
         return held;
     }
 
     void unlock(Lock& lock) override {
         if (lock.handle < 0)
             return;
-        const HANDLE file = handleOf(lock.handle);
+        const HANDLE mutex = handleOf(lock.handle);
         lock.handle = -1;
-        OVERLAPPED whole{};
-        ::UnlockFileEx(file, 0, 1, 0, &whole);
-        ::CloseHandle(file);
+        ::ReleaseMutex(mutex);
+        ::CloseHandle(mutex);
+    }
+
+private:
+    // "Local\Quillon-lock-" and a hash of the full path in lower case, so that every
+    // way of naming one file gives one name, of a length a mutex may have.
+    static std::wstring mutexName(const std::wstring& path) {
+        std::wstring full(32768, L'\0');
+        const DWORD length = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()),
+                                                full.data(), nullptr);
+        full.resize(length > 0 && length < full.size() ? length : 0);
+        if (full.empty())
+            full = path;
+        ::CharLowerBuffW(full.data(), static_cast<DWORD>(full.size()));
+        std::uint64_t hash = 14695981039346656037ull;
+        for (const wchar_t c : full) {
+            hash ^= static_cast<std::uint16_t>(c);
+            hash *= 1099511628211ull;
+        }
+        wchar_t digits[17] = {};
+        for (int i = 15; i >= 0; --i, hash >>= 4)
+            digits[i] = L"0123456789abcdef"[hash & 0xf];
+        return std::wstring(L"Local\\Quillon-lock-") + digits;
     }
 };
 

@@ -280,7 +280,7 @@ TEST_F(KeepTape, AFileThatCannotBeUsedGivesOneBoxAndTheTapeGoesOnInMemory) {
         ASSERT_EQ(boxes.boxes().size(), 1u);
         const std::string text = boxes.boxes().front().text.toStdString();
 #ifdef _WIN32
-        EXPECT_EQ(text, "Cannot keep the price tape in .\\tape.txt: Access is denied.");
+        EXPECT_EQ(text, "Cannot keep the price tape in .\\tape.txt: Access denied.");
 #else
         EXPECT_EQ(text, "Cannot keep the price tape in ./tape.txt: Is a directory.");
 #endif
