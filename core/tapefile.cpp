@@ -239,8 +239,12 @@ std::vector<KeptLine> TapeFile::open(std::string* note) {
     };
     try {
         const FileLock lock(path_);
-        if (!lock.held())
-            return failed(lock.unavailable());
+        if (!lock.held()) {
+            // Said once: the lines added afterwards go unlocked without a word more.
+            lockNote_ = lock.unavailable();
+            lockNoted_ = true;
+            return failed(lockNote_);
+        }
         read = scanTape(path_);
         if (read.needsTidying())
             saveFile(path_, tidyText(read.text.lines, read.firstKept()), InPlace::Allowed);

@@ -5,6 +5,7 @@
 #include "core/options.h"
 #include "core/stringlist.h"
 #include "core/tapefile.h"
+#include "tests/support/errorof.h"
 #include "tests/support/faultyfs.h"
 #include "tests/support/workdir.h"
 
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -321,6 +323,137 @@ TEST(SharedSaves, AnAppendDuringASlowCompactionKeepsItsLine) {
     const std::string bytes = dir.read("tape.txt");
     EXPECT_TRUE(bytes.ends_with("12:00\tappended meanwhile\n")) << bytes.substr(bytes.size() - 80);
     EXPECT_TRUE(bytes.starts_with("10:00\tline 1001\n")) << "tidied";
+}
+
+// The faults that once lost work or said nothing, each at the call where it hurt.
+class StorageFaults : public ::testing::Test {
+protected:
+    WorkDir dir;
+    FaultyFileSystem fs;
+};
+
+// A rewrite in place (the folder takes no new file) whose write is cut short and then
+// fails puts the old bytes back: never new text followed by old.
+TEST_F(StorageFaults, AShortWriteInPlaceThenAnErrorLeavesTheOldBytes) {
+    const std::string old = "ARHQ=18\r\nARMQ=14\r\nARLQ=10\r\nSHHQ=10\r\n";
+    dir.write("options.txt", old);
+    for (const char* longer : {"", "; a comment longer than the file was before it\r\n"}) {
+        SCOPED_TRACE(longer);
+        int writes = 0;
+        fs.failWhere([&](int, const std::string& name) -> std::optional<Fault> {
+            if (name == "create")
+                return Fault::Eacces;
+            if (name == "write" && ++writes == 1)
+                return Fault::ShortWrite;
+            return std::nullopt;
+        });
+        EXPECT_EQ(test::errorOf([&] {
+                      changeLines(optionsPath(), [&](StringList& lines) {
+                          lines.storeValue("ARHQ", "99");
+                          if (*longer)
+                              lines.appendLine(longer);
+                      });
+                  }),
+                  "Cannot create file ./options.txt: No space left on device");
+        EXPECT_TRUE(dir.read("options.txt") == old) << dir.read("options.txt");
+    }
+    // In place once the disk has room again.
+    fs.failWhere([](int, const std::string& name) -> std::optional<Fault> {
+        return name == "create" ? std::optional(Fault::Eacces) : std::nullopt;
+    });
+    saveOption(optionsPath(), "ARHQ", 99);
+    EXPECT_EQ(dir.read("options.txt"), "ARHQ=99\r\nARMQ=14\r\nARLQ=10\r\nSHHQ=10\r\n");
+}
+
+// Start-up's tidying on a full disk shows the kept lines all the same and says why it
+// could not tidy; the tape goes on being kept.
+TEST_F(StorageFaults, ACompactionOnAFullDiskShowsTheTapeAndSaysSo) {
+    dir.write("tape.txt", tapeLines(0, 2500));
+    fs.failWhere([](int, const std::string& name) -> std::optional<Fault> {
+        return name == "create" ? std::optional(Fault::Enospc) : std::nullopt;
+    });
+    Tape tape;
+    std::vector<std::string> reports;
+    KeptTape kept(tape, local("tape.txt"),
+                  [&](const std::string& message) { reports.push_back(message); });
+    kept.startSession();
+    ASSERT_EQ(reports,
+              std::vector<std::string>{"Cannot create file ./tape.txt: No space left on device"});
+    ASSERT_GE(tape.size(), kCompactTo);
+    // The last thousand, less the one the session's rule pushes off the tape.
+    EXPECT_EQ(tape.line(0), "line 1501");
+    EXPECT_EQ(tape.line(kCompactTo - 2), "line 2499");
+    EXPECT_TRUE(kept.writing());
+    EXPECT_TRUE(dir.read("tape.txt").starts_with(tapeLines(0, 2500)))
+        << "the file as it was, and the session's rule";
+
+    fs.failWhere(nullptr);
+    tape.failed("Floating point division by zero");
+    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(dir.read("tape.txt").ends_with("Floating point division by zero\n"));
+}
+
+// Where the file system has no locks, the tape is kept unlocked and that is said once;
+// start-up's tidying is left undone, so no line can be lost to it.
+TEST_F(StorageFaults, NoLocksAreReportedOnceAndNoLineIsLost) {
+    dir.write("tape.txt", tapeLines(0, 2001));
+    fs.failWhere([](int, const std::string& name) -> std::optional<Fault> {
+        return name == "lock" ? std::optional(Fault::Enolck) : std::nullopt;
+    });
+    Tape tape;
+    std::vector<std::string> reports;
+    KeptTape kept(tape, local("tape.txt"),
+                  [&](const std::string& message) { reports.push_back(message); });
+    kept.startSession();
+    EXPECT_TRUE(dir.read("tape.txt").starts_with(tapeLines(0, 2001)))
+        << "not tidied without the lock";
+    tape.failed("one");
+    tape.failed("two");
+    const std::string bytes = dir.read("tape.txt");
+    EXPECT_TRUE(bytes.starts_with(tapeLines(0, 2001)));
+    EXPECT_NE(bytes.find("\tone\n"), std::string::npos);
+    EXPECT_TRUE(bytes.ends_with("\ttwo\n"));
+    EXPECT_EQ(reports, std::vector<std::string>{"Cannot lock ./tape.txt: No locks available"})
+        << "once, for the tidying and both lines";
+    EXPECT_TRUE(kept.writing());
+}
+
+// The folder is synced once the tape's file is first made; a sync that fails is the
+// append's failure, named.
+TEST_F(StorageFaults, TheFolderIsSyncedAfterTheTapeIsMade) {
+    TapeFile file(local("tape.txt"));
+    TapeEntry entry;
+    entry.text = "first";
+    file.append(entry);
+    const auto syncs = [&] {
+        return std::count(fs.log().begin(), fs.log().end(), std::string("folder sync"));
+    };
+    EXPECT_EQ(syncs(), 1);
+    file.append(entry);
+    EXPECT_EQ(syncs(), 1) << "only when made";
+
+    dir.remove("tape.txt");
+    fs.failWhere([](int, const std::string& name) -> std::optional<Fault> {
+        return name == "folder sync" ? std::optional(Fault::Eio) : std::nullopt;
+    });
+    EXPECT_EQ(test::errorOf([&] { file.append(entry); }),
+              "Cannot sync the folder of ./tape.txt: Input/output error");
+}
+
+// A replaced file's mode that cannot be kept fails the save before the rename: the old
+// file stays, with its mode.
+TEST_F(StorageFaults, AModeThatCannotBeKeptFailsTheSaveAndKeepsTheFile) {
+    dir.write("options.txt", kOldOptions);
+    ASSERT_EQ(::chmod("options.txt", 0640), 0);
+    fs.failWhere([](int, const std::string& name) -> std::optional<Fault> {
+        return name == "fchmod" ? std::optional(Fault::Eio) : std::nullopt;
+    });
+    EXPECT_EQ(test::errorOf([] { saveOption(optionsPath(), "Hints", 1); }),
+              "Cannot create file ./options.txt: Input/output error");
+    EXPECT_EQ(dir.read("options.txt"), kOldOptions);
+    struct stat info {};
+    ASSERT_EQ(::stat("options.txt", &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <thread>
+#include <vector>
 
 namespace quillon::test {
 
@@ -61,39 +62,41 @@ FaultyFileSystem::~FaultyFileSystem() {
 
 bool FaultyFileSystem::enter(const char* name, bool writes) {
     ++calls_;
+    log_.emplace_back(name);
     if (beforeCall)
         beforeCall(calls_, name);
     if (writes && failNextWrite_) {
         failNextWrite_ = false;
         throwErrno(ENOSPC);
     }
-    if (calls_ != failAt_)
+    std::optional<Fault> fault;
+    if (calls_ == failAt_)
+        fault = fault_;
+    else if (where_)
+        fault = where_(calls_, name);
+    if (!fault)
         return false;
-    if (fault_ == Fault::ShortWrite) {
+    if (*fault == Fault::ShortWrite) {
         // Only a write can be short.
         injected_ = writes;
         return writes;
     }
     injected_ = true;
-    throwErrno(errnoOf(fault_));
+    throwErrno(errnoOf(*fault));
 }
 
 FileSystem::Handle FaultyFileSystem::open(const std::string& path, OpenFor how, unsigned mode) {
-    enter("open");
+    enter(how == OpenFor::CreateNew ? "create" : "open");
     return real_.open(path, how, mode);
 }
 
 void FaultyFileSystem::close(Handle file) {
-    if (calls_ + 1 == failAt_) {
-        // The descriptor goes all the same, as a close that fails still closes.
-        try {
-            enter("close");
-        } catch (const FileFault&) {
-            real_.close(file);
-            throw;
-        }
-    } else {
+    // The descriptor goes all the same, as a close that fails still closes.
+    try {
         enter("close");
+    } catch (const FileFault&) {
+        real_.close(file);
+        throw;
     }
     real_.close(file);
 }

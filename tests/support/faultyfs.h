@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace quillon::test {
 
@@ -29,7 +31,13 @@ public:
         failAt_ = call;
         fault_ = fault;
     }
+    // Fails every call that `where` gives a fault for, by its number and name ("open",
+    // "create" for a new file, "read", "write", "fsync", "lock", "folder sync"...).
+    using Where = std::function<std::optional<Fault>(int call, const std::string& name)>;
+    void failWhere(Where where) { where_ = std::move(where); }
     int calls() const { return calls_; }
+    // The names of the calls made, in order.
+    const std::vector<std::string>& log() const { return log_; }
     // Whether the call failed was one the fault applies to.
     bool injected() const { return injected_; }
     // Called before each call with its number and name: the kill pass ends the
@@ -66,6 +74,8 @@ private:
     FileSystem& real_;
     int calls_ = 0;
     int failAt_ = 0;
+    Where where_;
+    std::vector<std::string> log_;
     Fault fault_ = Fault::Eio;
     bool injected_ = false;
     bool failNextWrite_ = false;
