@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -323,6 +324,48 @@ TEST(SharedSaves, AnAppendDuringASlowCompactionKeepsItsLine) {
     const std::string bytes = dir.read("tape.txt");
     EXPECT_TRUE(bytes.ends_with("12:00\tappended meanwhile\n")) << bytes.substr(bytes.size() - 80);
     EXPECT_TRUE(bytes.starts_with("10:00\tline 1001\n")) << "tidied";
+}
+
+// Signals while a save waits for another copy's lock interrupt the wait, which goes on:
+// the save is done once the lock is free, with no failure.
+TEST(SharedSaves, ASignalWhileWaitingForTheLockIsNoFailure) {
+    WorkDir dir;
+    dir.write("options.txt", kOldOptions);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const FileLock lock(optionsPath());
+        (void)!::write(ready[1], "x", 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    // A handler without SA_RESTART, so every tick breaks the waiting call off.
+    static int ticks = 0;
+    struct sigaction tick {};
+    tick.sa_handler = [](int) { ++ticks; };
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGALRM, &tick, &before), 0);
+    itimerval every{{0, 20000}, {0, 20000}};
+    ASSERT_EQ(::setitimer(ITIMER_REAL, &every, nullptr), 0);
+    std::string failure;
+    try {
+        saveOption(optionsPath(), "Hints", 1);
+    } catch (const Error& error) {
+        failure = error.what();
+    }
+    itimerval off{};
+    ::setitimer(ITIMER_REAL, &off, nullptr);
+    ::sigaction(SIGALRM, &before, nullptr);
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(failure, "");
+    EXPECT_GT(ticks, 3) << "the wait was interrupted";
+    EXPECT_EQ(findOption(optionsPath(), "Hints"), 1);
 }
 
 // The faults that once lost work or said nothing, each at the call where it hurt.
