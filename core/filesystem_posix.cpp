@@ -196,6 +196,12 @@ public:
 
     void syncFolder(const std::string& folder) override {
         const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0 && (errno == EACCES || errno == EPERM)) {
+            // A folder the user may write but not read cannot be opened to be synced;
+            // syncing every file system makes its new names last all the same.
+            ::sync();
+            return;
+        }
         if (dir < 0)
             fail(errno);
         const bool synced = ::fsync(dir) == 0 || errno == EINVAL || errno == ENOTSUP;

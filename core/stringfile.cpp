@@ -285,16 +285,9 @@ void syncFolderOf(const std::string& path) {
 
 void syncFolder(const std::string& path, const std::string& folder) {
     // A new name in a folder lasts through a power cut only once the folder is synced.
-    // A folder the user may not open for reading cannot be synced at all, which is
-    // logged; any other failure is the save's.
     try {
         fileSystem().syncFolder(folder);
     } catch (const FileFault& fault) {
-        if (refusedForPermission(fault)) {
-            qCInfo(lcFiles).noquote() << "Cannot sync the folder" << QString::fromStdString(folder)
-                                      << ":" << QString::fromStdString(fault.reason());
-            return;
-        }
         throw Error("Cannot sync the folder of " + path + ": " + fault.reason());
     }
 }

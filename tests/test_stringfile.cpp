@@ -140,7 +140,8 @@ TEST(StringListSave, RenameFailureLeavesTheOldFile) {
 }
 
 // A folder the user may write but not read can be neither listed for stale temporary
-// files nor synced after the rename; the save goes through all the same.
+// files nor opened to be synced after the rename (every file system is synced instead);
+// the save goes through all the same.
 TEST(StringListSave, FolderThatCannotBeReadTakesTheSave) {
     WorkDir dir;
     dir.write("options.txt", "ARHQ=18\r\n");
