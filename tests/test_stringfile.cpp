@@ -1,5 +1,6 @@
 // Loading and saving a StringList on real files; its rules on their own are in
 // test_stringlist.cpp.
+#include "core/filesystem.h"
 #include "core/readfile.h"
 #include "core/stringlist.h"
 #include "tests/support/asuser.h"
@@ -88,6 +89,24 @@ TEST(StringListFiles, FailuresQuoteThePathAndKeepTheLines) {
     EXPECT_EQ(errorOf([&] { list.saveLines(local("folder")); }),
               "Cannot create file " + local("folder") + ": Is a directory");
     EXPECT_FALSE(dir.exists("missing"));
+}
+
+// Names are UTF-8 and reach the system whole, whatever its code page: a folder and a file
+// named in three scripts are saved, replaced and read, and the folder holds the name as
+// given, with no temporary file.
+TEST(StringListFiles, NamesInAnyScriptAreSavedAndReadWhole) {
+    WorkDir dir;
+    const std::string folder = "Quillon Łódź Ελλάδα 日本語";
+    const std::string name = "Цены.txt";
+    ASSERT_TRUE(QDir().mkdir(QString::fromUtf8(folder)));
+    const std::string path = std::string(".") + kNativeSeparator + folder + kNativeSeparator + name;
+    listOf({"ARHQ=18"}).saveLines(path);
+    listOf({"ARHQ=20"}).saveLines(path);
+    StringList list;
+    list.loadLines(path);
+    EXPECT_EQ(list.lines(), Lines{"ARHQ=20"});
+    EXPECT_EQ(QDir(QString::fromUtf8(folder)).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QString::fromUtf8(name)});
 }
 
 #ifdef __linux__
