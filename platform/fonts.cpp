@@ -15,10 +15,6 @@
 
 #include <system_error>
 
-#ifdef QUILLON_HAVE_FONTCONFIG
-#include <fontconfig/fontconfig.h>
-#endif
-
 namespace quillon {
 
 void loadClassicFaces() {
@@ -155,12 +151,6 @@ FontPreparation::FontPreparation() {
 FontPreparation::~FontPreparation() {
     if (thread_.joinable())
         thread_.join();
-}
-
-void readFontConfig() {
-#ifdef QUILLON_HAVE_FONTCONFIG
-    FcInit();
-#endif
 }
 
 } // namespace quillon

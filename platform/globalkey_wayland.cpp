@@ -3,7 +3,6 @@
 // offers the portal, it asks the user to confirm the key and reports its presses.
 #include "platform/globalkey.h"
 
-#ifdef QUILLON_HAVE_PORTAL
 #include "core/error.h"
 
 #include <QDBusArgument>
@@ -200,4 +199,3 @@ std::unique_ptr<GlobalKey> makeWaylandGlobalKey() {
 } // namespace quillon
 
 #include "globalkey_wayland.moc"
-#endif

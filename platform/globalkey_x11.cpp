@@ -2,13 +2,11 @@
 // state of Num Lock and Caps Lock, on the toolkit's own connection to the X server.
 #include "platform/globalkey.h"
 
-#include <QGuiApplication>
-
-#if defined(QUILLON_HAVE_XCB) && QT_CONFIG(xcb)
 #include "core/error.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
@@ -311,4 +309,3 @@ std::unique_ptr<GlobalKey> makeX11GlobalKey() {
 }
 
 } // namespace quillon
-#endif
