@@ -1,6 +1,7 @@
 #include "platform/globalkey.h"
 
 #include "core/error.h"
+#include "platform/log.h"
 
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -97,7 +98,10 @@ void GlobalKey::replaceFactory(std::function<std::unique_ptr<GlobalKey>()> repla
 std::unique_ptr<GlobalKey> GlobalKey::create() {
     if (factory())
         return factory()();
-    std::unique_ptr<GlobalKey> made = makeSystemGlobalKey(QGuiApplication::platformName());
+    const QString platform = QGuiApplication::platformName();
+    std::unique_ptr<GlobalKey> made = makeSystemGlobalKey(platform);
+    if (!made)
+        qCInfo(logKeys) << "no show/hide key on the platform" << platform;
     if (!made)
         made = std::make_unique<NoGlobalKey>();
     return made;

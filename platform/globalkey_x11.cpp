@@ -3,6 +3,7 @@
 #include "platform/globalkey.h"
 
 #include "core/error.h"
+#include "platform/log.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -303,8 +304,10 @@ private:
 
 std::unique_ptr<GlobalKey> makeX11GlobalKey() {
     auto* x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x || !x->connection())
+    if (!x || !x->connection()) {
+        qCWarning(logKeys) << "Qt's X11 platform gives no X connection";
         return nullptr;
+    }
     return std::make_unique<X11GlobalKey>(x->connection());
 }
 

@@ -2,6 +2,8 @@
 // environment and gives back.
 #include "platform/sessionbus.h"
 
+#include "platform/log.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -105,6 +107,8 @@ SessionBusOpener::SessionBusOpener(int argc, const char* const* argv, const char
     QThread::currentThread();
     // An address with no transport of that name: libdbus gives up without forking.
     if (!sessionBusPossible(launcherFolder)) {
+        qCInfo(logPlatform) << "no session bus to be had: the screen reader bridge is told so "
+                               "at once";
         qputenv(kAddressVariable, "disabled:");
         addressSet_ = true;
     }
@@ -119,8 +123,9 @@ SessionBusOpener::SessionBusOpener(int argc, const char* const* argv, const char
             if (then)
                 then();
         });
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& e) {
         // No thread to spare: the bridge opens the bus itself, as without this class.
+        qCWarning(logPlatform) << "no thread for the session bus:" << e.what();
         restoreEnvironment();
     }
 }

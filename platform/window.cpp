@@ -1,5 +1,6 @@
 #include "platform/window.h"
 
+#include "platform/log.h"
 #include "platform/nativewindow.h"
 #include "platform/onscreen.h"
 
@@ -98,6 +99,8 @@ protected:
             // A release that never arrived (taken by another grab, or lost by the
             // window system) must not leave the window stuck to the pointer.
             if (!(me->buttons() & Qt::LeftButton)) {
+                qCWarning(logWindow) << "the left button's release never arrived: the move "
+                                        "ends at the last motion";
                 finish();
                 reportEnd();
                 return false;
@@ -190,6 +193,7 @@ void startWindowMove(QWidget* window, QPoint pressedAt, std::function<void()> en
         new SystemMove(window, std::move(ended));
         return;
     }
+    qCInfo(logWindow) << "no move of the window system's: the window follows the pointer";
     new PointerMove(window, pressedAt, std::move(ended));
 }
 

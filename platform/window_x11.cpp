@@ -1,5 +1,6 @@
 // The window moves on X11: the window manager's own move asked from the press's place,
 // and the server asked whether the button is still held.
+#include "platform/log.h"
 #include "platform/nativewindow.h"
 #include "platform/window.h"
 
@@ -91,12 +92,21 @@ std::optional<bool> leftButtonHeld(const QWidget* window) {
 // held; the release is on its way to the program instead.
 bool startSystemMove(QWidget* window, QPoint pressedAt) {
     xcb_connection_t* c = x11::connection();
-    if (!c)
+    if (!c) {
+        qCInfo(logWindow) << "no X connection: the move is asked through Qt";
         return window->windowHandle() && window->windowHandle()->startSystemMove();
+    }
     const auto id = xcb_window_t(window->winId());
     auto pointer = x11::reply(xcb_query_pointer_reply(c, xcb_query_pointer(c, id), nullptr));
-    if (!pointer || !(pointer->mask & XCB_BUTTON_MASK_1) || !x11::managerMoves(c, pointer->root))
+    if (!pointer || !(pointer->mask & XCB_BUTTON_MASK_1)) {
+        qCInfo(logWindow) << "the left button is up already: no move is asked of the window "
+                             "manager";
         return false;
+    }
+    if (!x11::managerMoves(c, pointer->root)) {
+        qCInfo(logWindow) << "no window manager moves windows on request (_NET_WM_MOVERESIZE)";
+        return false;
+    }
     const QPoint from = x11::nativePoint(window, pressedAt);
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;

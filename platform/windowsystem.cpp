@@ -1,6 +1,7 @@
 #include "platform/windowsystem.h"
 
 #include "platform/desktop.h"
+#include "platform/log.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -38,8 +39,11 @@ std::string preferredPlatform(const WindowSystemSigns& signs,
         return {};
     if (!signs.wayland)
         return defaultPlatformOptions();
-    if (!signs.x)
+    if (!signs.x) {
+        qCInfo(logPlatform) << "no X server answers at DISPLAY: Wayland, which keeps no "
+                               "window on top";
         return "wayland";
+    }
     // Each with the other to fall back on, should its plugin fail to start.
     return staysOnTop() ? "xcb;wayland" : "wayland;xcb";
 }
