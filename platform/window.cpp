@@ -7,11 +7,9 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <optional>
 
 namespace quillon {
 
