@@ -214,8 +214,8 @@ std::string checkRun(const SavePath& path, WorkDir& dir, int call, Fault fault, 
 TEST(Injection, EveryCallOfEverySaveFailedInTurn) {
     WorkDir dir;
     int runs = 0;
-    int failures = 0;
     std::string summary;
+    std::vector<int> reported(std::size(test::kAllFaults), 0);
     for (const SavePath& path : savePaths()) {
         // The calls the path makes when nothing fails.
         dir.write(path.file, path.before);
@@ -229,19 +229,21 @@ TEST(Injection, EveryCallOfEverySaveFailedInTurn) {
         }
         ASSERT_EQ(dir.read(path.file), path.after) << path.name;
         ASSERT_GT(calls, 0) << path.name;
-        int pathRuns = 0;
-        for (const Fault fault : test::kAllFaults) {
+        for (std::size_t f = 0; f < std::size(test::kAllFaults); ++f) {
             for (int call = 1; call <= calls; ++call) {
-                const std::string fault_ = checkRun(path, dir, call, fault, failures);
-                EXPECT_EQ(fault_, "");
-                ++pathRuns;
+                EXPECT_EQ(checkRun(path, dir, call, test::kAllFaults[f], reported[f]), "");
+                ++runs;
             }
         }
-        runs += pathRuns;
-        summary += std::string(path.name) + ": " + std::to_string(calls) + " calls; ";
+        summary += std::string(path.name) + " " + std::to_string(calls) + ", ";
     }
-    std::cout << "injection: " << runs << " runs, " << failures << " reported failures; " << summary
-              << '\n';
+    // The runs that ended in a reported failure; the others saved through the fault (a
+    // lock the file system lacks, a stale temporary file not listed, a short write
+    // where nothing is written).
+    std::cout << "injection: " << runs << " runs; calls: " << summary << "reported:";
+    for (std::size_t f = 0; f < std::size(test::kAllFaults); ++f)
+        std::cout << ' ' << test::faultName(test::kAllFaults[f]) << ' ' << reported[f];
+    std::cout << '\n';
 }
 
 // A child killed at each call of each save: the file holds its old or new bytes whole, and
