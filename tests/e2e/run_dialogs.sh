@@ -7,17 +7,8 @@
 # Polled conditions are quoted for eval on purpose: they expand at each try.
 # shellcheck disable=SC2016
 set -euo pipefail
-
-app=$(realpath "$1")
-data=$(realpath "$2")
-shots=$3
-mkdir -p "$shots"
-
-tmp=$(mktemp -d)
-pids=() # everything started here, killed newest first on the way out
-
 # shellcheck source=x11.sh
-source "$(dirname "${BASH_SOURCE[0]}")/x11.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/x11.sh" "$@"
 
 # --- error boxes ---------------------------------------------------------------------
 

@@ -1,11 +1,19 @@
 # shellcheck shell=bash
-# Shared by the end-to-end scripts on X11 with a window manager; sourced after they set
-# app, data, shots, tmp and the array pids. Starts a private X server with openbox
-# (wm_pid; the screen's size in screen_w and screen_h) and defines the helpers that run
-# and drive the program there. Polled conditions are quoted for eval on purpose: they
-# expand at each try. What the helpers set (wid, dlg, box, menu, status...) the scripts
-# read.
-# shellcheck disable=SC2016,SC2034,SC2154
+# Shared by the end-to-end scripts on X11 with a window manager, sourced with the
+# script's arguments: QUILLON_BINARY DATA_DIR SCREENSHOT_DIR. Starts a private X server
+# with openbox (wm_pid; the screen's size in screen_w and screen_h) and defines the
+# helpers that run and drive the program there. Polled conditions are quoted for eval on
+# purpose: they expand at each try. What the helpers set (wid, dlg, box, menu, status...)
+# the scripts read.
+# shellcheck disable=SC2016,SC2034
+
+app=$(realpath "$1")
+data=$(realpath "$2")
+shots=$3
+mkdir -p "$shots"
+
+tmp=$(mktemp -d)
+pids=() # everything started here, killed newest first on the way out
 
 step() { echo "--- $*"; }
 # shellcheck source=common.sh
