@@ -102,7 +102,7 @@ public:
     QString displayText() const { return lblBox->text(); }
     QWidget* displayPanel() const;
     QWidget* displayLabel() const { return lblBox; }
-    // The item list, which hears the keys of the window while it has the focus.
+    // The item list, which hears the Menu key for the window while it has the focus.
     QWidget* itemList() const { return cbItems; }
 
 public slots:
