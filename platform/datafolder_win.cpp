@@ -1,11 +1,11 @@
 #include "platform/datafolder.h"
 
+#include "core/log.h"
 #include "core/table.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 
 #include <shlobj.h>
 #include <windows.h>
@@ -15,7 +15,6 @@
 namespace quillon {
 
 namespace {
-Q_LOGGING_CATEGORY(dataFolderLog, "quillon.files", QtWarningMsg)
 
 QString programFolder() {
     std::wstring path(MAX_PATH, L'\0');
@@ -62,8 +61,8 @@ QString chooseDataFolder(const DataPlaces& places) {
     if (holdsOptions(places.program))
         return places.program;
     if (places.user.isEmpty() || !QDir().mkpath(places.user)) {
-        qCWarning(dataFolderLog) << "no folder of the user's own for the data files:" << places.user
-                                 << "; they are looked for in" << places.current;
+        qCWarning(logFiles) << "no folder of the user's own for the data files:" << places.user
+                            << "; they are looked for in" << places.current;
         return places.current;
     }
     const QDir user(places.user);
@@ -74,8 +73,8 @@ QString chooseDataFolder(const DataPlaces& places) {
             continue;
         const QString copy = user.filePath(file);
         if (!QFile::copy(defaults.filePath(file), copy)) {
-            qCWarning(dataFolderLog)
-                << "cannot copy the default" << defaults.filePath(file) << "to" << user.path();
+            qCWarning(logFiles) << "cannot copy the default" << defaults.filePath(file) << "to"
+                                << user.path();
             continue;
         }
         // The player's copy is the player's to change, whatever the default's attributes.

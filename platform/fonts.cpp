@@ -1,6 +1,7 @@
 #include "platform/fonts.h"
 
 #include "platform/desktop.h"
+#include "platform/log.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -15,10 +16,6 @@
 
 #include <system_error>
 
-#ifdef QUILLON_HAVE_FONTCONFIG
-#include <fontconfig/fontconfig.h>
-#endif
-
 namespace quillon {
 
 void loadClassicFaces() {
@@ -27,8 +24,10 @@ void loadClassicFaces() {
         // through the system's code page, which a folder's letters can lie outside.
         for (const QString& path : classicFaceFiles()) {
             QFile file(path);
-            if (file.open(QIODevice::ReadOnly))
-                QFontDatabase::addApplicationFontFromData(file.readAll());
+            if (!file.open(QIODevice::ReadOnly))
+                qCInfo(logFonts) << "no face file" << path << "- another face stands in";
+            else if (QFontDatabase::addApplicationFontFromData(file.readAll()) < 0)
+                qCWarning(logFonts) << "the face file" << path << "did not load";
         }
         return true;
     }();
@@ -151,20 +150,15 @@ FontPreparation::FontPreparation() {
         return; // the first window prepares them
     try {
         thread_ = std::thread(prepareFonts);
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& e) {
         // The first window prepares the fonts itself.
+        qCWarning(logFonts) << "no thread to prepare the fonts:" << e.what();
     }
 }
 
 FontPreparation::~FontPreparation() {
     if (thread_.joinable())
         thread_.join();
-}
-
-void readFontConfig() {
-#ifdef QUILLON_HAVE_FONTCONFIG
-    FcInit();
-#endif
 }
 
 } // namespace quillon

@@ -1,11 +1,11 @@
 #include "platform/savedialog.h"
 
+#include "core/log.h"
 #include "platform/errorbox.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QStandardPaths>
 
@@ -14,7 +14,6 @@
 namespace quillon {
 
 namespace {
-Q_LOGGING_CATEGORY(saveDialogLog, "quillon.files", QtWarningMsg)
 
 // The question the system's dialog would ask, asked here so that a refused name is
 // refused before any question.
@@ -34,8 +33,8 @@ QString documentsFolder() {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!documents.isEmpty() && QFileInfo(documents).isDir())
         return documents;
-    qCInfo(saveDialogLog) << "no Documents folder" << documents << "; saves start in"
-                          << QDir::homePath();
+    qCInfo(logFiles) << "no Documents folder" << documents << "; saves start in"
+                     << QDir::homePath();
     return QDir::homePath();
 }
 

@@ -4,7 +4,6 @@
 // tests/CMakeLists.txt).
 #include "core/tape.h"
 #include "platform/separator.h"
-#include "platform/speedbutton.h"
 #include "tests/support/asuser.h"
 #include "tests/support/forms.h"
 #include "tests/support/keys.h"
@@ -12,6 +11,7 @@
 #include "ui/main.h"
 #include "ui/startup.h"
 #include "ui/tapewindow.h"
+#include "widgets/speedbutton.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -504,7 +504,8 @@ TEST_F(KeepTape, ASaveRefusedInAReadOnlyFolderLeavesTheOldFileWhole) {
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].icon, QMessageBox::Warning);
     EXPECT_EQ(seen[1].icon, QMessageBox::Critical);
-    EXPECT_EQ(seen[1].text.toStdString(), "Cannot create file " + dir.path("shop/sale.csv") + ".");
+    EXPECT_EQ(seen[1].text.toStdString(),
+              "Cannot create file " + dir.path("shop/sale.csv") + ": Permission denied.");
     EXPECT_EQ(dir.read("shop/sale.csv"), "old\r\n");
     EXPECT_EQ(QDir(QString::fromStdString(dir.path("shop"))).entryList(QDir::Files | QDir::Hidden),
               QStringList{"sale.csv"});

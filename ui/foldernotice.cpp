@@ -1,17 +1,16 @@
 #include "ui/foldernotice.h"
 
 #include "core/error.h"
+#include "core/log.h"
 #include "platform/datafolder.h"
 #include "platform/errorbox.h"
 
 #include <QDir>
-#include <QLoggingCategory>
 #include <QTemporaryFile>
 
 namespace quillon {
 
 namespace {
-Q_LOGGING_CATEGORY(folderNoticeLog, "quillon.files", QtWarningMsg)
 
 bool told = false;
 
@@ -29,7 +28,7 @@ void saveInDataFolder(QWidget* owner, const std::function<void()>& save) {
         const QString notice = refusedFolderNotice(folder);
         if (notice.isEmpty() || !takesNoFile(folder))
             throw;
-        qCWarning(folderNoticeLog) << "not saved:" << failure.what();
+        qCWarning(logFiles) << "not saved:" << failure.what();
         if (!told) {
             told = true;
             showNotice(owner, notice);

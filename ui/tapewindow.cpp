@@ -4,7 +4,6 @@
 #include "core/options.h"
 #include "core/readfile.h"
 
-#include "platform/announce.h"
 #include "platform/clipboard.h"
 #include "platform/datafolder.h"
 #include "platform/dialogstack.h"
@@ -12,14 +11,15 @@
 #include "platform/errorbox.h"
 #include "platform/fonts.h"
 #include "platform/onscreen.h"
-#include "platform/panel.h"
-#include "platform/pictures.h"
 #include "platform/savedialog.h"
 #include "platform/separator.h"
-#include "platform/speedbutton.h"
-#include "platform/widgets.h"
 #include "platform/window.h"
 #include "ui/foldernotice.h"
+#include "widgets/announce.h"
+#include "widgets/panel.h"
+#include "widgets/pictures.h"
+#include "widgets/speedbutton.h"
+#include "widgets/widgets.h"
 
 #include <QDir>
 #include <QEvent>
@@ -31,8 +31,6 @@
 #include <QTimer>
 
 namespace quillon {
-
-TfrmTape* frmTape = nullptr;
 
 TapeModel::TapeModel(Tape& tape, QObject* parent) : QAbstractListModel(parent), tape_(tape) {
     tape_.setObserver(this);

@@ -115,6 +115,4 @@ private:
     QString saveFolder_;
 };
 
-extern TfrmTape* frmTape;
-
 } // namespace quillon
