@@ -361,7 +361,7 @@ void TfrmMain::readSeparator() {
     const char separator = systemDecimalSeparator();
     calc_.setSeparator(separator);
     // The key shows the character it writes.
-    btnDecimal->setText(QString(QLatin1Char(separator)));
+    keypadButton(keyOf(Calculator::Key::Decimal))->setText(QString(QLatin1Char(separator)));
 }
 
 void TfrmMain::changeEvent(QEvent* event) {

@@ -360,8 +360,9 @@ void TfrmSetup::btnOkClick(QObject*) {
     const bool keys = cbKeyIn->isChecked();
     const bool difficult = cbDifficultFirst->isChecked();
     // The one step that can fail comes first, so a file that cannot be written leaves
-    // the main window as it was too. Only what was changed here, or what the file lacks,
-    // is written: another copy's save since the showing keeps the rest.
+    // the main window as it was too; only where the folder takes no file at all does the
+    // session go on with what was chosen. Only what was changed here, or what the file
+    // lacks, is written: another copy's save since the showing keeps the rest.
     saveInDataFolder(this, [&] { chosen.saveChanged(optionsPath(), shown_); });
     const auto apply = [](const auto& hook, auto value) {
         if (hook)
