@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -205,8 +206,17 @@ protected:
                 dialogFilters_ = dialog->nameFilters();
                 // From the event loop, not this timer's call: Enter may open a question
                 // that this timer must then answer.
+                // A name of letters no key here types is pasted, as a player would.
                 QTimer::singleShot(0, dialog, [dialog, name] {
-                    if (!typeKeys(name.c_str()) || !pressKey(Qt::Key_Return))
+                    const QString text = QString::fromStdString(name);
+                    bool entered = false;
+                    if (text.toLatin1() == QByteArray::fromStdString(name)) {
+                        entered = typeKeys(name.c_str());
+                    } else {
+                        QGuiApplication::clipboard()->setText(text);
+                        entered = pressKey(Qt::Key_V, Qt::ControlModifier);
+                    }
+                    if (!entered || !pressKey(Qt::Key_Return))
                         dialog->reject();
                 });
             } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
@@ -462,6 +472,35 @@ TEST_F(KeepTape, SaveRefusesTheProgramsOwnFilesWithoutAsking) {
             EXPECT_EQ(dir.read(row.name), before);
         }
     }
+}
+
+// A save that fails names the file in its own letters, with the system's separators.
+TEST_F(KeepTape, AFailedSaveNamesTheFileInItsOwnLetters) {
+#ifndef _WIN32
+    GTEST_SKIP() << "a read-only file does not stop root here; the read-only folder's case "
+                    "names the file on Linux";
+#else
+    startWith(kOptions);
+    showTape();
+    click("btn4 btnAdd");
+    const QString path = QString::fromStdString(dir.path("")) + "/日本語/Цены.csv";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old\r\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser));
+    const std::vector<test::SeenBox> seen = saveAs([&] { clickSave(); }, {path.toStdString()});
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_EQ(seen.size(), 2u) << "the question whether to replace it, then the failure";
+    EXPECT_EQ(seen[0].text, "Цены.csv already exists.\nDo you want to replace it?");
+    EXPECT_TRUE(seen[1].text.startsWith("Cannot create file " + QDir::toNativeSeparators(path)))
+        << seen[1].text.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "old\r\n");
+#endif
 }
 
 #ifndef _WIN32

@@ -1,6 +1,7 @@
 #include "ui/tapewindow.h"
 
 #include "core/datafile.h"
+#include "core/error.h"
 #include "core/options.h"
 #include "core/readfile.h"
 
@@ -199,10 +200,17 @@ void TfrmTape::btnTapeSaveClick(QObject*) {
         return;
     const QString chosen = QString::fromStdString(name);
     const bool csv = chosen.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
-    saveFile(name,
-             csv ? tapeCsvFile(tape_.entries(), systemDecimalSeparator())
-                 : tapePlainFile(tape_.entries()),
-             InPlace::Refused);
+    try {
+        saveFile(name,
+                 csv ? tapeCsvFile(tape_.entries(), systemDecimalSeparator())
+                     : tapePlainFile(tape_.entries()),
+                 InPlace::Refused);
+    } catch (const Error& failure) {
+        // The message names the chosen file as the dialog gave it, in UTF-8, whatever its
+        // letters; shown as the data files' text is, it would be in the code page.
+        showNotice(owner, QString::fromUtf8(failure.what()));
+        return;
+    }
     saveFolder_ = QFileInfo(chosen).absolutePath();
 }
 
