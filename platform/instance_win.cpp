@@ -1,6 +1,7 @@
 #include "platform/instance.h"
 
-#include <QLoggingCategory>
+#include "platform/log.h"
+
 #include <QTimer>
 #include <QWinEventNotifier>
 
@@ -9,8 +10,6 @@
 namespace quillon {
 
 namespace {
-Q_LOGGING_CATEGORY(lcInstance, "quillon.platform.instance", QtWarningMsg)
-
 // In the session's own namespace: every copy the player runs shares the two, and the
 // installer, which runs in the same session, finds them.
 constexpr wchar_t kRunningMutex[] = L"Local\\Quillon.Running";
@@ -36,14 +35,14 @@ RunningInstance::RunningInstance(std::function<void()> onCloseRequest)
     // Not owned: several copies may run at once, and each one's handle keeps the name.
     held_->mutex = CreateMutexW(nullptr, FALSE, kRunningMutex);
     if (!held_->mutex)
-        qCWarning(lcInstance,
+        qCWarning(logPlatform,
                   "Cannot create the running mutex (error %lu); an installer "
                   "will not see this copy",
                   GetLastError());
     // Manual reset: one request reaches every copy; the installer resets it afterwards.
     held_->event = CreateEventW(nullptr, TRUE, FALSE, kCloseEvent);
     if (!held_->event) {
-        qCWarning(lcInstance,
+        qCWarning(logPlatform,
                   "Cannot create the close event (error %lu); an installer "
                   "cannot ask this copy to close",
                   GetLastError());
