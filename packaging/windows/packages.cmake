@@ -46,14 +46,20 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${ZIP} -9 -X -D -q ${DIST
 # The installer: the list of the files it installs, which it leaves beside them for the
 # next version's upgrade, and the uninstaller's own copy of that list.
 list(REMOVE_ITEM files ${DATA_FILES})
+# The data files go to the player's folder, and a copy of each beside the program, which
+# the program seeds that folder from where a file is missing.
+list(TRANSFORM DATA_FILES PREPEND "defaults/" OUTPUT_VARIABLE defaults)
+list(APPEND files ${defaults})
+list(SORT files)
 set(size 0)
 set(folders)
 set(listed)
 set(check "!macro CHECK_PROGRAM_FILES\n")
 set(remove "!macro REMOVE_PROGRAM_FILES\n")
 foreach(file IN LISTS files ITEMS uninstall.exe)
-    if(EXISTS ${stage}/${file})
-        file(SIZE ${stage}/${file} bytes)
+    string(REGEX REPLACE "^defaults/" "" staged "${file}")
+    if(EXISTS ${stage}/${staged})
+        file(SIZE ${stage}/${staged} bytes)
         math(EXPR size "${size} + ${bytes}")
     endif()
     string(REPLACE "/" "\\" windows_path "${file}")

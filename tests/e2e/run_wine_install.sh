@@ -164,6 +164,7 @@ check_silent_install() {
         [[ -f $data/$f ]] || fail "no $f in the data folder $data"
         [[ -s $data/$f ]] || fail "$f in the data folder is empty"
         [[ -e $program/$f ]] && fail "$f lies in the program folder too"
+        cmp -s "$data/$f" "$program/defaults/$f" || fail "no default $f beside the program"
     done
     [[ -f $shortcut ]] || fail "no Start-menu shortcut at $shortcut"
     link_dir=$(link_working_dir "$shortcut") || fail "the shortcut names no working folder"
