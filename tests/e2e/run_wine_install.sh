@@ -4,9 +4,10 @@
 # subsystem, the program started from its Start-menu shortcut, a reinstall over a changed
 # options.txt, an upgrade while Quillon runs, the refusals with nothing changed (a copy
 # that does not close, a downgrade, an old Windows), the interactive installer's pages
-# and its "Run Quillon", and the uninstall while Quillon runs.
-# Usage: run_wine_install.sh SETUP_EXE WINE64 WORK_FOLDER
-#   WORK_FOLDER is made afresh; the Wine prefix lives in it.
+# and its "Run Quillon", the interactive uninstaller, and the uninstall while Quillon runs.
+# Usage: run_wine_install.sh SETUP_EXE WINE64 WORK_FOLDER [HOLDOPEN_EXE]
+#   WORK_FOLDER is made afresh; the Wine prefix lives in it. HOLDOPEN_EXE, from the
+#   Windows tests' build, holds a file open as another program would.
 # Polled conditions are quoted for eval on purpose: they expand at each try.
 # shellcheck disable=SC2016
 set -euo pipefail
@@ -14,6 +15,7 @@ set -euo pipefail
 setup=$(realpath "$1")
 wine=$2
 work=$3
+holdopen=${4:-}
 [[ -f $setup ]] || {
     echo "FAIL: no installer at $setup (scripts/windows.sh writes it)" >&2
     exit 1
@@ -282,6 +284,33 @@ check_refused_while_dialog_open() {
     stop_program
 }
 
+# Another program holds one of the installed libraries: the installer and the uninstaller
+# find it before they touch anything, and exit 2 with nothing changed.
+check_held_library() {
+    if [[ -z $holdopen ]]; then
+        echo "--- (no holdopen.exe: the held library left out)"
+        return
+    fi
+    step "install and uninstall refused, nothing changed, while another program holds a library"
+    mkfifo "$tmp/hold"
+    "$wine" "$holdopen" "$programs_w\\Qt6Core.dll" <"$tmp/hold" >"$tmp/held" 2>&1 &
+    local holder=$!
+    pids+=("$holder")
+    exec 7>"$tmp/hold"
+    poll 30 grep -q held "$tmp/held" || fail "the holder did not open Qt6Core.dll: $(cat "$tmp/held")"
+    local before status
+    before=$(state)
+    status=$(install_status)
+    [[ $status == 2 ]] || fail "the install over a held library exited $status, not 2"
+    unchanged "$before" "the install over a held library"
+    status=0
+    "$wine" "$program/uninstall.exe" /S "_?=$programs_w" >"$tmp/uninstall.log" 2>&1 || status=$?
+    [[ $status == 2 ]] || fail "the uninstall of a held library exited $status, not 2"
+    unchanged "$before" "the uninstall of a held library"
+    exec 7>&-
+    wait "$holder" || true
+}
+
 # A newer version installed: /S leaves it unless told /DOWNGRADE.
 check_downgrade() {
     step "a downgrade under /S only with /DOWNGRADE"
@@ -336,6 +365,31 @@ check_interactive_install() {
     stop_program
 }
 
+# The uninstaller by keys alone over a running copy: the question (Enter: OK), its page,
+# which says that the data folder stays (Enter: Uninstall), its progress (Enter: Close).
+uninstaller() { xdotool search --onlyvisible --name "^Quillon $version Uninstall ?\$" 2>/dev/null | tail -n 1; }
+check_interactive_uninstall() {
+    step "the interactive uninstaller over a running Quillon"
+    start_from_shortcut
+    local saved
+    saved=$(cd "$data" && sha256sum "${data_files[@]}")
+    "$wine" "$program/uninstall.exe" >"$tmp/uninstall.log" 2>&1 || fail "the uninstaller did not start"
+    poll 60 eval '[[ -n $(uninstaller) ]]' || fail "no question about the running Quillon"
+    xdotool windowactivate --sync "$(uninstaller)" key Return
+    poll 30 eval '! running' || fail "Quillon did not close after the question's OK"
+    poll 30 eval '[[ -n $(uninstaller) ]]' || fail "no uninstaller page"
+    sleep 1
+    xdotool windowactivate --sync "$(uninstaller)" key Return
+    poll 60 eval '[[ ! -e $program/quillon.exe ]]' || fail "the interactive uninstall left quillon.exe"
+    sleep 2
+    xdotool windowactivate --sync "$(uninstaller)" key Return 2>/dev/null || true
+    "$wineserver" -w
+    [[ ! -e $program ]] || fail "the interactive uninstall left the program folder: $(ls -R "$program")"
+    [[ $(cd "$data" && sha256sum "${data_files[@]}") == "$saved" ]] ||
+        fail "the interactive uninstall changed the player's data in $data"
+    install
+}
+
 check_uninstall_while_running() {
     step "uninstall while Quillon runs"
     start_from_shortcut
@@ -360,8 +414,10 @@ check_shortcut_start
 check_reinstall_keeps_options
 check_upgrade_while_running
 check_refused_while_dialog_open
+check_held_library
 check_downgrade
 check_old_windows
 check_interactive_install
+check_interactive_uninstall
 check_uninstall_while_running
 echo "PASS"
