@@ -243,9 +243,14 @@ xdotool key Escape
 poll 10 gone || fail "Escape left the save dialog open"
 
 step "the options and the show/hide key's dialog above the tape"
-xdotool windowactivate --sync "$win" key F1
+# On a busy machine the key can come before the window has the keyboard back from the
+# dialog that just closed: it is pressed again then.
 options=""
-poll 15 eval 'options=$(named "^Options\$"); [[ -n $options ]]' || fail "F1 opened no options"
+for _ in 1 2 3; do
+    xdotool windowactivate --sync "$win" key F1
+    poll 10 eval 'options=$(named "^Options\$"); [[ -n $options ]]' && break
+done
+[[ -n $options ]] || fail "F1 opened no options"
 over "$options" "the options dialog"
 xdotool key alt+c
 poll 10 eval '[[ -z $(named "^Options\$") ]]' || fail "Alt+C left the options open"
