@@ -21,6 +21,24 @@ QString boxText(const std::string& message);
 // always opens above whatever the user is working in.
 void showError(QWidget* owner, const std::string& message);
 
+// The box of a failure of something the user did not just ask for, such as a file kept
+// in the background: the keyboard stays where it is, so keys being typed go on to the
+// window that has them. Above `over`'s window and not modal, it takes no click or key
+// for its first half second.
+void showBackgroundError(QWidget* over, const std::string& message);
+
+// One cause of background failures: the first failure since the cause last worked comes
+// up in that box, and the ones after it show nothing, so that a file failing at every
+// step gives one box, not one per step.
+class BackgroundFailure {
+public:
+    void report(QWidget* over, const std::string& message);
+    void worked() { reported_ = false; }
+
+private:
+    bool reported_ = false;
+};
+
 // The box of a failure that ends the program during start-up.
 void showFatal(const std::string& message);
 
