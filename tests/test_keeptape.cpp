@@ -6,6 +6,9 @@
 #include "platform/separator.h"
 #include "platform/speedbutton.h"
 #include "tests/support/asuser.h"
+#ifndef _WIN32
+#include "tests/support/faultyfs.h"
+#endif
 #include "tests/support/forms.h"
 #include "tests/support/keys.h"
 #include "tests/support/modal.h"
@@ -299,9 +302,21 @@ TEST_F(KeepTape, AFailureWhileTypingLeavesTheKeysWithTheCalculator) {
     test::ModalCloser modal;
     startWith(std::string(kOptions) + "KeepTape=1\r\n");
     showTape();
-    dir.remove("tape.txt");
+#ifdef _WIN32
     // Refuses every append, as a full disk does.
+    dir.remove("tape.txt");
     ASSERT_TRUE(std::filesystem::create_directory(dir.path("tape.txt")));
+    const std::string reason = "Access denied";
+#else
+    // A full disk from now on.
+    test::FaultyFileSystem disk;
+    disk.failWhere([](int, const std::string& call) -> std::optional<test::Fault> {
+        if (call == "write")
+            return test::Fault::Enospc;
+        return std::nullopt;
+    });
+    const std::string reason = "No space left on device";
+#endif
     QElapsedTimer sinceFailure;
     sinceFailure.start();
     ASSERT_TRUE(typeKeys("5+"));
@@ -315,6 +330,9 @@ TEST_F(KeepTape, AFailureWhileTypingLeavesTheKeysWithTheCalculator) {
     EXPECT_EQ(frmMain->calculator().display(), std::string("12"));
     ASSERT_EQ(test::backgroundBoxes().size(), 1u) << "one box, not one per line";
     QMessageBox* box = test::backgroundBoxes().front();
+    EXPECT_TRUE(
+        box->text().contains(QString::fromStdString(test::local("tape.txt") + ": " + reason)))
+        << box->text().toStdString();
     QAbstractButton* ok = box->button(QMessageBox::Ok);
     ASSERT_NE(ok, nullptr);
     if (sinceFailure.elapsed() < 400) {
@@ -327,7 +345,9 @@ TEST_F(KeepTape, AFailureWhileTypingLeavesTheKeysWithTheCalculator) {
     EXPECT_TRUE(closing.isNull() || !closing->isVisible());
     EXPECT_TRUE(frmMain->isActiveWindow()) << "the keys went away as the box closed";
     EXPECT_TRUE(modal.boxes().empty());
+#ifdef _WIN32
     std::filesystem::remove(dir.path("tape.txt"));
+#endif
 }
 
 TEST_F(KeepTape, SaveWritesTheTapeAsTextOrCsvThroughTheSaveDialog) {
@@ -431,7 +451,8 @@ TEST_F(KeepTape, ASaveRefusedInAReadOnlyFolderLeavesTheOldFileWhole) {
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].icon, QMessageBox::Warning);
     EXPECT_EQ(seen[1].icon, QMessageBox::Critical);
-    EXPECT_EQ(seen[1].text.toStdString(), "Cannot create file " + dir.path("shop/sale.csv") + ".");
+    EXPECT_EQ(seen[1].text.toStdString(),
+              "Cannot create file " + dir.path("shop/sale.csv") + ": Permission denied.");
     EXPECT_EQ(dir.read("shop/sale.csv"), "old\r\n");
     EXPECT_EQ(QDir(QString::fromStdString(dir.path("shop"))).entryList(QDir::Files | QDir::Hidden),
               QStringList{"sale.csv"});

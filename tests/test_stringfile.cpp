@@ -32,6 +32,12 @@ using test::WorkDir;
 
 using test::listOf;
 
+#ifdef _WIN32
+constexpr const char* kNoPath = "Path not found"; // as Wine words ERROR_PATH_NOT_FOUND
+#else
+constexpr const char* kNoPath = "No such file or directory";
+#endif
+
 TEST(StringListFiles, LoadSplitsLikeTheBytes) {
     WorkDir dir;
     for (const SplitCase& c : splitCases) {
@@ -78,9 +84,9 @@ TEST(StringListFiles, FailuresQuoteThePathAndKeepTheLines) {
     EXPECT_EQ(list, before);
 
     EXPECT_EQ(errorOf([&] { list.saveLines("./missing/list.txt"); }),
-              "Cannot create file ./missing/list.txt");
+              std::string("Cannot create file ./missing/list.txt: ") + kNoPath);
     EXPECT_EQ(errorOf([&] { list.saveLines(local("folder")); }),
-              "Cannot create file " + local("folder"));
+              "Cannot create file " + local("folder") + ": Is a directory");
     EXPECT_FALSE(dir.exists("missing"));
 }
 
@@ -125,7 +131,7 @@ TEST(StringListSave, RenameFailureLeavesTheOldFile) {
     if (::mount(dir.path("mounted.txt").c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0)
         GTEST_SKIP() << "cannot bind-mount a file here";
     EXPECT_EQ(errorOf([] { listOf({"ARHQ=99"}).saveLines(local("options.txt")); }),
-              "Stream write error");
+              "Cannot create file ./options.txt: Device or resource busy");
     EXPECT_EQ(dir.read("options.txt"), "ARHQ=18\r\n");
     ::umount2(target.c_str(), MNT_DETACH);
     EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
