@@ -207,7 +207,7 @@ step "5 + 6 Enter on a full disk with the tape kept"
 disk=$tmp/disk
 mkdir "$disk"
 if mount -t tmpfs -o size=64k,mode=0755 quillon-full "$disk" 2>/dev/null; then
-    trap 'kill_started; reap_started; umount -l "$disk" 2>/dev/null; rm -rf "$tmp"' EXIT
+    trap 'kill_started; reap_started; umount -l "$disk" 2>/dev/null || true; rm -rf "$tmp"' EXIT
     prepare "$disk/shop" KeepTape=1
     pid_full="" wid_full=""
     launch full
@@ -230,7 +230,6 @@ if mount -t tmpfs -o size=64k,mode=0755 quillon-full "$disk" 2>/dev/null; then
         fail "no box said the tape could not be kept"
     has_focus "$wid_full" || fail "the box took the keyboard: $(xdotool getwindowfocus)"
     kill "$pid_full"
-    umount -l "$disk"
 else
     echo "SKIP: a small tmpfs cannot be mounted here (root and a mount namespace are needed)"
 fi
