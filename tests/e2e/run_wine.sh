@@ -512,6 +512,20 @@ two_copies_keep_each_others_saves() {
         done
     }
     options_windows() { xdotool search --onlyvisible --name '^Options$' 2>/dev/null || true; }
+    # open_options WINDOW OTHER: a click on the window's options icon, again if need be;
+    # prints the options dialog that is not OTHER once it shows. A click, not F1: a key
+    # could meet the keyboard on its way back from the other copy's dialog.
+    open_options() {
+        # shellcheck disable=SC2034 # read by the polled condition
+        local dlg="" other=${2:-none} _
+        for _ in 1 2 3; do
+            xdotool mousemove --window "$1" 7 7 click 1
+            if poll 10 eval 'dlg=$(options_windows | grep -vx "$other" | head -n1); [[ -n $dlg ]]'; then
+                echo "$dlg"
+                return 0
+            fi
+        done
+    }
     (cd "$shared" && exec "$wine" quillon.exe) >"$tmp/copy-a.log" 2>&1 &
     pid_a=$!
     pids+=("$pid_a")
@@ -526,12 +540,10 @@ two_copies_keep_each_others_saves() {
     poll 10 eval '[[ "$(geometry "$a")" == "200 100 104 171" && "$(geometry "$b")" == "600 100 104 171" ]]' ||
         fail "the two copies did not move apart"
     for round in 1 2 3; do
-        keys "$a" F1
-        poll 15 eval 'dlg_a=$(options_windows | head -n1); [[ -n $dlg_a ]]' ||
-            fail "round $round: F1 opened no options dialog in the first copy"
-        keys "$b" F1
-        poll 15 eval 'dlg_b=$(options_windows | grep -vx "$dlg_a" | head -n1); [[ -n $dlg_b ]]' ||
-            fail "round $round: F1 opened no options dialog in the second copy"
+        dlg_a=$(open_options "$a" "")
+        [[ -n $dlg_a ]] || fail "round $round: the first copy's options icon opened no dialog"
+        dlg_b=$(open_options "$b" "$dlg_a")
+        [[ -n $dlg_b ]] || fail "round $round: the second copy's options icon opened no dialog"
         # Apart, so that a click finds each; on the Ingots page, two on from Help, where
         # they first open; later they open as they closed.
         xdotool windowmove "$dlg_a" 20 300 windowmove "$dlg_b" 520 300
@@ -548,10 +560,12 @@ two_copies_keep_each_others_saves() {
         # handed back to a main window as its dialog closes.
         xdotool mousemove --window "$dlg_a" 151 340 click 1 mousemove --window "$dlg_b" 151 340 click 1
         poll 30 eval '[[ -z $(options_windows) ]]' || fail "round $round: an options dialog stayed open"
-        grep -q $'^ARHQ='"$round"$'\r$' "$shared/options.txt" ||
-            fail "round $round: the first copy's ARHQ=$round is gone: $(grep -a '^AR' "$shared/options.txt" | tr '\r' '~')"
-        grep -q $'^ARMQ=5'"$round"$'\r$' "$shared/options.txt" ||
-            fail "round $round: the second copy's ARMQ=5$round is gone: $(grep -a '^AR' "$shared/options.txt" | tr '\r' '~')"
+        both_kept() {
+            grep -q $'^ARHQ='"$round"$'\r$' "$shared/options.txt" &&
+                grep -q $'^ARMQ=5'"$round"$'\r$' "$shared/options.txt"
+        }
+        poll 10 both_kept ||
+            fail "round $round: not both ARHQ=$round and ARMQ=5$round kept: $(grep -a '^AR' "$shared/options.txt" | tr '\r' '~')"
     done
     kill "$pid_a" "$pid_b" 2>/dev/null || true
 }
