@@ -80,10 +80,10 @@ void BM_TapeAppendLocked(benchmark::State& state) {
         tape.append(kEntry);
 }
 
-BENCHMARK(BM_OptionSaveUnlocked)->UseRealTime();
-BENCHMARK(BM_OptionSaveLocked)->UseRealTime();
-BENCHMARK(BM_TapeAppendUnlocked)->UseRealTime();
-BENCHMARK(BM_TapeAppendLocked)->UseRealTime();
+BENCHMARK(BM_OptionSaveUnlocked)->Name("optionSaveUnlocked")->UseRealTime();
+BENCHMARK(BM_OptionSaveLocked)->Name("optionSaveLocked")->UseRealTime();
+BENCHMARK(BM_TapeAppendUnlocked)->Name("tapeAppendUnlocked")->UseRealTime();
+BENCHMARK(BM_TapeAppendLocked)->Name("tapeAppendLocked")->UseRealTime();
 
 // Writes a kept tape of `lines` lines of 58 bytes.
 void writeTape(std::size_t lines) {
@@ -179,9 +179,10 @@ int programMemory(const std::string& program, const std::string& data) {
     std::printf("program after start, 50 MiB kept tape: %ld KiB resident, %ld KiB peak (the "
                 "tape tidied to %lld bytes)\n",
                 large.resident, large.peak, static_cast<long long>(large.tapeAfter));
-    std::printf("50 MiB start / normal start, resident: %.2fx, peak: %.2fx\n",
-                static_cast<double>(large.resident) / static_cast<double>(normal.resident),
-                static_cast<double>(large.peak) / static_cast<double>(normal.peak));
+    std::printf(
+        "peak memory of the program, 50 MiB start / normal start: %.2fx (resident: %.2fx)\n",
+        static_cast<double>(large.peak) / static_cast<double>(normal.peak),
+        static_cast<double>(large.resident) / static_cast<double>(normal.resident));
     return normal.resident > 0 && large.resident > 0 && large.tapeAfter < (1 << 20) ? 0 : 1;
 }
 
@@ -190,7 +191,7 @@ int memory() {
     const long large = peakAfterOpening(900000); // 50 MiB of lines of 58 bytes
     std::printf("peak memory, start on a 100-line tape: %ld KiB\n", normal);
     std::printf("peak memory, start on a 50 MiB tape: %ld KiB\n", large);
-    std::printf("50 MiB start / normal start: %.2fx\n",
+    std::printf("peak memory, 50 MiB start / normal start: %.2fx\n",
                 static_cast<double>(large) / static_cast<double>(normal));
     return 0;
 }
@@ -203,8 +204,8 @@ int main(int argc, char** argv) {
         return quillon::memory();
     if (argc > 3 && std::strcmp(argv[1], "--program") == 0)
         return quillon::programMemory(argv[2], argv[3]);
-    return quillon::bench::runWithRatios(argc, argv,
-                                         {{"BM_OptionSaveLocked", "BM_OptionSaveUnlocked"},
-                                          {"BM_TapeAppendLocked", "BM_TapeAppendUnlocked"}},
-                                         quillon::bench::Clock::Real);
+    return quillon::bench::runWithRatios(
+        argc, argv,
+        {{"optionSaveLocked", "optionSaveUnlocked"}, {"tapeAppendLocked", "tapeAppendUnlocked"}},
+        quillon::bench::Clock::Real);
 }

@@ -28,8 +28,7 @@ enum class InPlace { Allowed, Refused };
 void saveFile(const std::string& path, const std::string& bytes, InPlace inPlace);
 
 // Syncs the folder that holds `path`, so that a file made there lasts through a power
-// cut. A folder the user may not open cannot be synced, which is logged; any other
-// failure throws Error "Cannot sync the folder of <path>: <reason>".
+// cut; a failure throws Error "Cannot sync the folder of <path>: <reason>".
 void syncFolderOf(const std::string& path);
 // The same for a folder named apart from the path the message quotes.
 void syncFolder(const std::string& path, const std::string& folder);

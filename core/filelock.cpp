@@ -2,15 +2,12 @@
 
 #include "core/datafile.h"
 #include "core/error.h"
+#include "core/log.h"
 #include "core/stringlist.h"
-
-#include <QLoggingCategory>
 
 namespace quillon {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcFiles, "quillon.files", QtWarningMsg)
 
 // A file system that keeps no locks: some network file systems, and FUSE ones.
 bool noLocks(std::errc condition) {
@@ -36,8 +33,8 @@ FileLock::FileLock(const std::string& path, bool create) : path_(path) {
         unavailable_ = "Cannot lock " + path + ": " + fault.reason();
         if (!noLocks(fault.condition()))
             throw FileLockError(unavailable_, fault.reason());
-        qCInfo(lcFiles).noquote() << QString::fromStdString(unavailable_)
-                                  << "- the change goes ahead unlocked";
+        qCInfo(logFiles).noquote()
+            << QString::fromStdString(unavailable_) << "- the change goes ahead unlocked";
     }
 }
 

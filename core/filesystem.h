@@ -85,7 +85,8 @@ public:
     // Replaces `to` by `from`.
     virtual void rename(const std::string& from, const std::string& to) = 0;
     virtual void remove(const std::string& path) = 0;
-    // Makes the names of a folder last through a power cut, where the system needs that.
+    // Makes the names of a folder last through a power cut, where the system needs that;
+    // a folder the user may not read is made so by syncing every file system.
     virtual void syncFolder(const std::string& folder) = 0;
     // The file a link names, or the path itself.
     virtual std::string linkTarget(const std::string& path) = 0;

@@ -196,6 +196,12 @@ public:
 
     void syncFolder(const std::string& folder) override {
         const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0 && (errno == EACCES || errno == EPERM)) {
+            // A folder the user may write but not read cannot be opened to be synced;
+            // syncing every file system makes its new names last all the same.
+            ::sync();
+            return;
+        }
         if (dir < 0)
             fail(errno);
         const bool synced = ::fsync(dir) == 0 || errno == EINVAL || errno == ENOTSUP;
@@ -239,8 +245,12 @@ public:
     Lock lock(const std::string& path, bool create) override {
         // The file itself is locked, and looked at again once it is: a copy that
         // replaced it meanwhile leaves the lock on a file no longer there.
-        for (;;) {
+        for (int attempt = 0;; ++attempt) {
             Lock held;
+            // Looked at first, as open() does: a device or a FIFO is not opened at all.
+            struct stat before {};
+            if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode))
+                fail(S_ISDIR(before.st_mode) ? EISDIR : EACCES);
             int opened = -1;
             do
                 opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -248,7 +258,8 @@ public:
             if (opened < 0 && errno == ENOENT && create) {
                 opened =
                     ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-                if (opened < 0 && errno == EEXIST)
+                // Made meanwhile by another copy; a link to nowhere stays "there" for ever.
+                if (opened < 0 && errno == EEXIST && attempt < 5)
                     continue;
                 held.made = opened >= 0;
             }

@@ -288,10 +288,9 @@ public:
     Lock lock(const std::string& path, bool create) override {
         Lock held;
         const std::wstring name = wide(path);
-        const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, create ? OPEN_ALWAYS : OPEN_EXISTING,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE file = ::CreateFileW(
+            name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE)
             failLast();
         held.made = create && ::GetLastError() != ERROR_ALREADY_EXISTS;
@@ -327,8 +326,8 @@ private:
     // way of naming one file gives one name, of a length a mutex may have.
     static std::wstring mutexName(const std::wstring& path) {
         std::wstring full(32768, L'\0');
-        const DWORD length = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()),
-                                                full.data(), nullptr);
+        const DWORD length =
+            ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
         full.resize(length > 0 && length < full.size() ? length : 0);
         if (full.empty())
             full = path;

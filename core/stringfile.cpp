@@ -4,20 +4,13 @@
 #include "core/datafile.h"
 #include "core/error.h"
 #include "core/filesystem.h"
+#include "core/log.h"
 #include "core/readfile.h"
-
-#include <QLoggingCategory>
 
 #include <memory>
 #include <string_view>
 
 namespace quillon {
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcFiles, "quillon.files", QtWarningMsg)
-
-} // namespace
 
 std::string cannotOpen(const std::string& path, const IoError& error) {
     // A missing file, a missing folder and a refusal say enough by the name alone; any
@@ -92,9 +85,9 @@ void removeStale(const std::string& folder, const std::string& name) {
     try {
         names = fs.list(folder);
     } catch (const FileFault& fault) {
-        qCInfo(lcFiles).noquote() << "Cannot list" << QString::fromStdString(folder) << "for"
-                                  << "stale temporary files:"
-                                  << QString::fromStdString(fault.reason());
+        qCInfo(logFiles).noquote()
+            << "Cannot list" << QString::fromStdString(folder) << "for"
+            << "stale temporary files:" << QString::fromStdString(fault.reason());
         return;
     }
     const std::string prefix = name + ".";
@@ -189,7 +182,7 @@ void writeInPlace(const std::string& path, const std::string& target, const std:
             fs.truncate(handle, static_cast<std::int64_t>(old.size()));
             fs.sync(handle);
         } catch (const FileFault& again) {
-            qCWarning(lcFiles).noquote()
+            qCWarning(logFiles).noquote()
                 << "Cannot put back the old text of" << QString::fromStdString(path) << ":"
                 << QString::fromStdString(again.reason());
         }
@@ -285,16 +278,9 @@ void syncFolderOf(const std::string& path) {
 
 void syncFolder(const std::string& path, const std::string& folder) {
     // A new name in a folder lasts through a power cut only once the folder is synced.
-    // A folder the user may not open for reading cannot be synced at all, which is
-    // logged; any other failure is the save's.
     try {
         fileSystem().syncFolder(folder);
     } catch (const FileFault& fault) {
-        if (refusedForPermission(fault)) {
-            qCInfo(lcFiles).noquote() << "Cannot sync the folder" << QString::fromStdString(folder)
-                                      << ":" << QString::fromStdString(fault.reason());
-            return;
-        }
         throw Error("Cannot sync the folder of " + path + ": " + fault.reason());
     }
 }

@@ -308,6 +308,8 @@ void TapeFile::clear() {
         fs.truncate(file.handle(), 0);
         fs.sync(file.handle());
         file.close();
+    } catch (const FileLockError& error) {
+        throw Error(writeFailure(path_, error.reason()));
     } catch (const FileFault& fault) {
         throw Error(writeFailure(path_, fault.reason()));
     }

@@ -62,7 +62,33 @@ struct SavePath {
     std::string after;
     std::function<void()> save;
     bool appends = false; // saved again, it adds again
+    bool inPlace = false; // in a folder that takes no new file
 };
+
+// The file system a run of the path saves through: one whose folder takes no new file
+// for a save in place.
+void prepare(FaultyFileSystem& fs, const SavePath& path) {
+    if (path.inPlace)
+        fs.failWhere([](int, const std::string& name) -> std::optional<Fault> {
+            return name == "create" ? std::optional(Fault::Eacces) : std::nullopt;
+        });
+}
+
+// Runs the path's save with no fault but its folder's.
+void saveAsIs(const SavePath& path) {
+    FaultyFileSystem fs;
+    prepare(fs, path);
+    path.save();
+}
+
+// The new bytes, or for a rewrite in place killed before its padding was cut, the new
+// bytes followed by empty lines.
+bool isNew(const SavePath& path, const std::string& bytes) {
+    if (bytes == path.after)
+        return true;
+    return path.inPlace && bytes.starts_with(path.after) &&
+           bytes.find_first_not_of("\r\n", path.after.size()) == std::string::npos;
+}
 
 std::vector<SavePath> savePaths() {
     std::vector<SavePath> paths;
@@ -78,6 +104,14 @@ std::vector<SavePath> savePaths() {
     paths.push_back({"a switch", "options.txt", kOldOptions,
                      "; kept\r\nARHQ=18\r\nHints=1\r\nOntop=1\r\nHotKey=Ctrl+Alt+Q\r\n",
                      [] { saveOption(optionsPath(), "Hints", 1); }});
+    paths.push_back({"options OK in place", "options.txt", kOldOptions,
+                     "; kept\r\nARHQ=5\r\nHints=0\r\nOntop=1\r\nHotKey=Ctrl+Alt+Q\r\n",
+                     [] {
+                         Options chosen;
+                         chosen.set(option::ARHQ, 5);
+                         chosen.save(optionsPath());
+                     },
+                     false, true});
     // Both coordinates and the switch in one save, as "Keep this place" stores them.
     paths.push_back({"the place", "options.txt", kOldOptions,
                      kOldOptions + "WindowLeft=40\r\nWindowTop=-7\r\nKeepPlace=1\r\n", [] {
@@ -138,6 +172,7 @@ std::string checkRun(const SavePath& path, WorkDir& dir, int call, Fault fault, 
     bool threw = false;
     {
         FaultyFileSystem fs;
+        prepare(fs, path);
         fs.failAt(call, fault);
         try {
             path.save();
@@ -167,7 +202,7 @@ std::string checkRun(const SavePath& path, WorkDir& dir, int call, Fault fault, 
     if (path.appends)
         dir.write(path.file, path.before);
     try {
-        path.save();
+        saveAsIs(path);
     } catch (const std::exception& error) {
         return where + ": the save then fails: " + error.what();
     }
@@ -181,8 +216,8 @@ std::string checkRun(const SavePath& path, WorkDir& dir, int call, Fault fault, 
 TEST(Injection, EveryCallOfEverySaveFailedInTurn) {
     WorkDir dir;
     int runs = 0;
-    int failures = 0;
     std::string summary;
+    std::vector<int> reported(std::size(test::kAllFaults), 0);
     for (const SavePath& path : savePaths()) {
         // The calls the path makes when nothing fails.
         dir.write(path.file, path.before);
@@ -190,24 +225,27 @@ TEST(Injection, EveryCallOfEverySaveFailedInTurn) {
         int calls = 0;
         {
             FaultyFileSystem fs;
+            prepare(fs, path);
             path.save();
             calls = fs.calls();
         }
         ASSERT_EQ(dir.read(path.file), path.after) << path.name;
         ASSERT_GT(calls, 0) << path.name;
-        int pathRuns = 0;
-        for (const Fault fault : test::kAllFaults) {
+        for (std::size_t f = 0; f < std::size(test::kAllFaults); ++f) {
             for (int call = 1; call <= calls; ++call) {
-                const std::string fault_ = checkRun(path, dir, call, fault, failures);
-                EXPECT_EQ(fault_, "");
-                ++pathRuns;
+                EXPECT_EQ(checkRun(path, dir, call, test::kAllFaults[f], reported[f]), "");
+                ++runs;
             }
         }
-        runs += pathRuns;
-        summary += std::string(path.name) + ": " + std::to_string(calls) + " calls; ";
+        summary += std::string(path.name) + " " + std::to_string(calls) + ", ";
     }
-    std::cout << "injection: " << runs << " runs, " << failures << " reported failures; " << summary
-              << '\n';
+    // The runs that ended in a reported failure; the others saved through the fault (a
+    // lock the file system lacks, a stale temporary file not listed, a short write
+    // where nothing is written).
+    std::cout << "injection: " << runs << " runs; calls: " << summary << "reported:";
+    for (std::size_t f = 0; f < std::size(test::kAllFaults); ++f)
+        std::cout << ' ' << test::faultName(test::kAllFaults[f]) << ' ' << reported[f];
+    std::cout << '\n';
 }
 
 // A child killed at each call of each save: the file holds its old or new bytes whole, and
@@ -222,6 +260,7 @@ TEST(Injection, AKillAtEveryCallLeavesTheOldOrTheNewFile) {
         int calls = 0;
         {
             FaultyFileSystem fs;
+            prepare(fs, path);
             path.save();
             calls = fs.calls();
         }
@@ -233,6 +272,7 @@ TEST(Injection, AKillAtEveryCallLeavesTheOldOrTheNewFile) {
             ASSERT_GE(child, 0);
             if (child == 0) {
                 FaultyFileSystem fs;
+                prepare(fs, path);
                 fs.beforeCall = [call](int now, const char*) {
                     if (now == call)
                         ::raise(SIGKILL);
@@ -248,14 +288,14 @@ TEST(Injection, AKillAtEveryCallLeavesTheOldOrTheNewFile) {
             ASSERT_TRUE(WIFSIGNALED(status)) << where;
             ++kills;
             const std::string bytes = dir.read(path.file);
-            EXPECT_TRUE(bytes == path.before || bytes == path.after)
-                << where << ": the file holds\n"
-                << bytes;
+            EXPECT_TRUE(bytes == path.before || isNew(path, bytes)) << where << ": the file holds\n"
+                                                                    << bytes;
             // A temporary file the kill left is removed by the next save.
             if (path.appends)
                 dir.write(path.file, path.before);
-            path.save();
-            EXPECT_EQ(dir.read(path.file), path.after) << where;
+            saveAsIs(path);
+            // An empty line a rewrite in place left is a line of the file now.
+            EXPECT_TRUE(isNew(path, dir.read(path.file))) << where;
             EXPECT_EQ(namesHere(), names) << where;
         }
     }

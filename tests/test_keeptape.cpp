@@ -4,7 +4,6 @@
 // tests/CMakeLists.txt).
 #include "core/tape.h"
 #include "platform/separator.h"
-#include "platform/speedbutton.h"
 #include "tests/support/asuser.h"
 #ifndef _WIN32
 #include "tests/support/faultyfs.h"
@@ -15,6 +14,7 @@
 #include "ui/main.h"
 #include "ui/startup.h"
 #include "ui/tapewindow.h"
+#include "widgets/speedbutton.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,5 +1,6 @@
 // Loading and saving a StringList on real files; its rules on their own are in
 // test_stringlist.cpp.
+#include "core/filesystem.h"
 #include "core/readfile.h"
 #include "core/stringlist.h"
 #include "tests/support/asuser.h"
@@ -90,6 +91,24 @@ TEST(StringListFiles, FailuresQuoteThePathAndKeepTheLines) {
     EXPECT_FALSE(dir.exists("missing"));
 }
 
+// Names are UTF-8 and reach the system whole, whatever its code page: a folder and a file
+// named in three scripts are saved, replaced and read, and the folder holds the name as
+// given, with no temporary file.
+TEST(StringListFiles, NamesInAnyScriptAreSavedAndReadWhole) {
+    WorkDir dir;
+    const std::string folder = "Quillon Łódź Ελλάδα 日本語";
+    const std::string name = "Цены.txt";
+    ASSERT_TRUE(QDir().mkdir(QString::fromUtf8(folder)));
+    const std::string path = std::string(".") + kNativeSeparator + folder + kNativeSeparator + name;
+    listOf({"ARHQ=18"}).saveLines(path);
+    listOf({"ARHQ=20"}).saveLines(path);
+    StringList list;
+    list.loadLines(path);
+    EXPECT_EQ(list.lines(), Lines{"ARHQ=20"});
+    EXPECT_EQ(QDir(QString::fromUtf8(folder)).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QString::fromUtf8(name)});
+}
+
 #ifdef __linux__
 
 // Only a regular file is read: what waits (a FIFO) or never ends (/dev/zero) is a file
@@ -140,7 +159,8 @@ TEST(StringListSave, RenameFailureLeavesTheOldFile) {
 }
 
 // A folder the user may write but not read can be neither listed for stale temporary
-// files nor synced after the rename; the save goes through all the same.
+// files nor opened to be synced after the rename (every file system is synced instead);
+// the save goes through all the same.
 TEST(StringListSave, FolderThatCannotBeReadTakesTheSave) {
     WorkDir dir;
     dir.write("options.txt", "ARHQ=18\r\n");

@@ -108,6 +108,4 @@ private:
     bool wanted_ = false;
 };
 
-extern TfrmTape* frmTape;
-
 } // namespace quillon
