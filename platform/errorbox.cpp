@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
-#include <utility>
 
 namespace quillon {
 
@@ -92,9 +91,8 @@ void showBackgroundError(QWidget* over, const std::string& message) {
 }
 
 void BackgroundFailure::report(QWidget* over, const std::string& message) {
-    if (std::exchange(reported_, true))
-        return;
-    showBackgroundError(over, message);
+    if (reported_.insert(message).second)
+        showBackgroundError(over, message);
 }
 
 void showFatal(const std::string& message) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <exception>
+#include <set>
 #include <string>
 
 class QWidget;
@@ -27,16 +28,16 @@ void showError(QWidget* owner, const std::string& message);
 // for its first half second.
 void showBackgroundError(QWidget* over, const std::string& message);
 
-// One cause of background failures: the first failure since the cause last worked comes
-// up in that box, and the ones after it show nothing, so that a file failing at every
-// step gives one box, not one per step.
+// The background failures of one thing kept in the background (the tape, the place):
+// each message comes up once until the thing worked again, so a file failing at every
+// step gives one box, not one per step, while a new reason still gets its own.
 class BackgroundFailure {
 public:
     void report(QWidget* over, const std::string& message);
-    void worked() { reported_ = false; }
+    void worked() { reported_.clear(); }
 
 private:
-    bool reported_ = false;
+    std::set<std::string> reported_;
 };
 
 // The box of a failure that ends the program during start-up.
