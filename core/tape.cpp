@@ -26,6 +26,8 @@ const char* stepName(TapeStep step) {
         return "rule";
     case TapeStep::Error:
         return "error";
+    case TapeStep::Note:
+        return "note";
     case TapeStep::Kept:
         break;
     }
@@ -171,6 +173,10 @@ void Tape::failed(const std::string& message) {
     TapeEntry line = entry(TapeStep::Error, message);
     line.description = message;
     add(std::move(line));
+}
+
+void Tape::noted(const std::string& text) {
+    add(entry(TapeStep::Note, text));
 }
 
 void Tape::priced(const PricedItem& item) {
