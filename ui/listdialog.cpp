@@ -145,6 +145,10 @@ void TfrmList::bindHandlers() {
     bind(btnListOK, &TfrmList::btnListOKClick);
     connect(btnListCancel, &QPushButton::clicked, this, &QDialog::reject);
     tblItems->installEventFilter(this);
+    connect(model_, &ListTableModel::touched, this, [this](int row) {
+        const int column = std::max(tblItems->currentIndex().column(), 0);
+        tblItems->setCurrentIndex(model_->index(row, column));
+    });
 }
 
 int TfrmList::currentRow() const {

@@ -193,6 +193,7 @@ void ListTableModel::putRow(int row, ListRow value) {
     list_.setRow(row, std::move(value));
     emit dataChanged(index(row, 0), index(row, 1));
     markRepeated();
+    emit touched(row);
 }
 
 void ListTableModel::putRows(int at, std::vector<ListRow> rows) {
@@ -200,6 +201,7 @@ void ListTableModel::putRows(int at, std::vector<ListRow> rows) {
     list_.insert(at, std::move(rows));
     endInsertRows();
     markRepeated();
+    emit touched(at);
 }
 
 std::vector<ListRow> ListTableModel::takeRows(int at, int count) {
@@ -207,6 +209,8 @@ std::vector<ListRow> ListTableModel::takeRows(int at, int count) {
     std::vector<ListRow> taken = list_.remove(at, count);
     endRemoveRows();
     markRepeated();
+    if (list_.size() > 0)
+        emit touched(std::min(at, list_.size() - 1));
     return taken;
 }
 
@@ -215,6 +219,7 @@ void ListTableModel::relocate(int from, int to) {
     beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
     list_.move(from, to);
     endMoveRows();
+    emit touched(to);
 }
 
 void ListTableModel::putOrder(const std::vector<int32_t>& order) {

@@ -40,6 +40,10 @@ public:
     QString copyRows(QList<int> rows) const;
     void setHeading(const QString& text);
 
+signals:
+    // A change, done, undone or redone, is at this row now: the view follows it there.
+    void touched(int row);
+
 private:
     friend class ListCommand;
     void putRow(int row, ListRow value);
