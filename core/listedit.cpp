@@ -66,7 +66,8 @@ struct Piece {
 std::string joinPieces(std::vector<Piece>& pieces, std::string_view lineEnd, bool openEnd) {
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const bool last = i + 1 == pieces.size();
-        if (last && openEnd)
+        // An empty last line without a line end would be no line at all.
+        if (last && openEnd && firstNonNul(pieces[i].content) != '\0')
             pieces[i].end = {};
         else if (pieces[i].end.empty())
             pieces[i].end = lineEnd;
@@ -438,11 +439,19 @@ std::optional<ListProblem> ListDocument::problemIn(const ListRow& r, int32_t ind
                            "A line of the list cannot hold a line break");
         if (breaksLine(r.ingots))
             return problem(ListColumn::Ingots, "A line of the list cannot hold a line break");
-        if (!encoded(r, heading))
+        // Every line is shown as UTF-8 where its bytes are UTF-8, so Windows-1252 bytes
+        // that happen to be UTF-8 would read back as other text.
+        const std::string text = r.item ? r.name + "=" + r.ingots : r.name;
+        const std::optional<std::string> bytes = encoded(r, heading);
+        std::string_view back = bytes ? std::string_view(*bytes) : std::string_view();
+        if (heading && back.starts_with(kByteOrderMark))
+            back.remove_prefix(kByteOrderMark.size());
+        if (!bytes || (isValidUtf8(back) ? std::string(back) : windows1252ToUtf8(back)) != text)
             return problem(heading ? ListColumn::Heading : ListColumn::Item,
-                           "'" + (r.item ? r.name + "=" + r.ingots : r.name) +
-                               "' holds a character that Windows-1252, this file's encoding, "
-                               "cannot hold");
+                           "'" + text + "' cannot be written in " +
+                               (encoding_ == ListEncoding::Windows1252
+                                    ? "Windows-1252, this file's encoding"
+                                    : "this file's encoding"));
     }
     if (heading || !r.item)
         return std::nullopt;
@@ -564,6 +573,21 @@ std::string ListDocument::mergeInto(const std::string& current, const std::strin
     mine.push_back(&heading_);
     for (const ListRow& r : rows_)
         mine.push_back(&r);
+    // The line of theirs that each line read matches, where it is in no run of changes.
+    std::vector<int32_t> matchOf(lines_.size(), -1);
+    {
+        int32_t base = 0, their = 0;
+        const auto matchUpTo = [&](int32_t end) {
+            for (; base < end; ++base, ++their)
+                matchOf[static_cast<std::size_t>(base)] = their;
+        };
+        for (const Hunk& h : hunks) {
+            matchUpTo(h.base0);
+            base = h.base1;
+            their = h.their1;
+        }
+        matchUpTo(static_cast<int32_t>(lines_.size()));
+    }
     std::vector<int32_t> placeOf(lines_.size(), -1);
     for (std::size_t p = 0; p < mine.size(); ++p)
         if (mine[p]->origin >= 0)
@@ -664,7 +688,11 @@ std::string ListDocument::mergeInto(const std::string& current, const std::strin
             addTheirs(replacedBy[p], replacedBy[p] + 1);
         } else if (!dropped[p] &&
                    !(heading && r.origin < 0 && rowText(r).empty() && rows_.empty())) {
-            if (!r.edited && r.origin >= 0) {
+            if (!r.edited && r.origin >= 0 && matchOf[static_cast<std::size_t>(r.origin)] >= 0) {
+                // The same text; its line end as the file has it now.
+                const int32_t t = matchOf[static_cast<std::size_t>(r.origin)];
+                addTheirs(t, t + 1);
+            } else if (!r.edited && r.origin >= 0) {
                 pieces.push_back(Piece{content(r.origin), terminator(r.origin)});
             } else {
                 made.push_back(encoded(r, heading).value_or(std::string()));
