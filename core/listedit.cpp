@@ -5,6 +5,7 @@
 #include "core/textdecode.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <unordered_map>
@@ -19,11 +20,48 @@ char foldAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-std::string folded(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = foldAscii(c);
-    return out;
+// Names compared as the lists compare them: ASCII letters without case, every other byte
+// as it is.
+struct FoldHash {
+    std::size_t operator()(std::string_view text) const {
+        constexpr std::uint64_t ones = 0x0101010101010101ULL;
+        constexpr std::uint64_t highs = ones * 0x80;
+        std::uint64_t hash = 14695981039346656037ULL ^ text.size();
+        std::size_t i = 0;
+        for (; i + 8 <= text.size(); i += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text.data() + i, 8);
+            // Each byte from A to Z gains 0x20, eight at a time.
+            const std::uint64_t low = word & ~highs;
+            const std::uint64_t upper =
+                (low + ones * (0x80 - 'A')) & ~(low + ones * (0x80 - 'Z' - 1)) & ~word & highs;
+            hash = (hash ^ (word | (upper >> 2))) * 0x9E3779B97F4A7C15ULL;
+            hash ^= hash >> 29;
+        }
+        for (; i < text.size(); ++i)
+            hash = (hash ^ static_cast<unsigned char>(foldAscii(text[i]))) * 1099511628211ULL;
+        return static_cast<std::size_t>(hash ^ (hash >> 32));
+    }
+};
+struct FoldEqual {
+    bool operator()(std::string_view a, std::string_view b) const {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (foldAscii(a[i]) != foldAscii(b[i]))
+                return false;
+        return true;
+    }
+};
+bool foldLess(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(foldAscii(a[i]));
+        const auto y = static_cast<unsigned char>(foldAscii(b[i]));
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
 }
 
 std::string withoutNul(std::string_view bytes) {
@@ -242,9 +280,10 @@ ListDocument ListDocument::parse(std::string bytes) {
     }
     const bool marked =
         !list.lines_.empty() && withoutNul(list.content(0)).starts_with(kByteOrderMark);
-    list.encoding_ = marked                   ? ListEncoding::Utf8WithMark
-                     : isValidUtf8(list.raw_) ? ListEncoding::Utf8
-                                              : ListEncoding::Windows1252;
+    list.plainUtf8_ = list.raw_.find('\0') == std::string::npos && isValidUtf8(list.raw_);
+    list.encoding_ = marked                                      ? ListEncoding::Utf8WithMark
+                     : list.plainUtf8_ || isValidUtf8(list.raw_) ? ListEncoding::Utf8
+                                                                 : ListEncoding::Windows1252;
     list.heading_.item = false;
     if (!list.lines_.empty())
         list.heading_ = list.baseRow(0);
@@ -388,19 +427,32 @@ void ListDocument::move(int32_t from, int32_t to) {
     rows_.insert(rows_.begin() + to, std::move(r));
 }
 
+std::string_view ListDocument::nameKey(int32_t index, std::deque<std::string>& store) const {
+    const ListRow& r = row(index);
+    if (!r.edited && r.origin > 0) {
+        // A line of plain UTF-8 text is its own name; only others are decoded.
+        const std::string_view line = content(r.origin);
+        if (plainUtf8_ || (line.find('\0') == std::string_view::npos && isValidUtf8(line)))
+            return line.substr(0, r.item ? line.find('=') : line.size());
+    }
+    store.push_back(name(index));
+    return store.back();
+}
+
 std::vector<int32_t> ListDocument::sortedOrder() const {
     // Lines without "=" stay in their places; the items fill the others in name order.
+    std::deque<std::string> store;
     std::vector<int32_t> items;
-    std::vector<std::string> keys(rows_.size());
+    std::vector<std::string_view> keys(rows_.size());
     for (int32_t i = 0; i < size(); ++i) {
         if (isItem(i)) {
             items.push_back(i);
-            keys[static_cast<std::size_t>(i)] = folded(name(i));
+            keys[static_cast<std::size_t>(i)] = nameKey(i, store);
         }
     }
     std::vector<int32_t> sorted = items;
     std::stable_sort(sorted.begin(), sorted.end(), [&](int32_t a, int32_t b) {
-        return keys[static_cast<std::size_t>(a)] < keys[static_cast<std::size_t>(b)];
+        return foldLess(keys[static_cast<std::size_t>(a)], keys[static_cast<std::size_t>(b)]);
     });
     std::vector<int32_t> order(rows_.size());
     for (int32_t i = 0; i < size(); ++i)
@@ -485,18 +537,34 @@ std::optional<ListProblem> ListDocument::firstProblem() const {
 }
 
 std::vector<bool> ListDocument::repeatedNames() const {
-    std::unordered_map<std::string, int32_t> counts;
-    std::vector<std::string> keys(rows_.size());
+    // One open-addressed table of the first row of each name: no allocation per row.
+    std::deque<std::string> store;
+    std::vector<bool> repeated(rows_.size(), false);
+    std::size_t capacity = 16;
+    while (capacity < 2 * rows_.size())
+        capacity <<= 1;
+    std::vector<int32_t> first(capacity, -1);
+    std::vector<std::size_t> hashes(capacity);
+    std::vector<std::string_view> keys(rows_.size());
+    const FoldHash hash;
+    const FoldEqual same;
     for (int32_t i = 0; i < size(); ++i) {
         if (!isItem(i))
             continue;
-        keys[static_cast<std::size_t>(i)] = folded(name(i));
-        ++counts[keys[static_cast<std::size_t>(i)]];
+        const std::string_view key = keys[static_cast<std::size_t>(i)] = nameKey(i, store);
+        const std::size_t h = hash(key);
+        std::size_t at = h & (capacity - 1);
+        while (first[at] >= 0 &&
+               (hashes[at] != h || !same(keys[static_cast<std::size_t>(first[at])], key)))
+            at = (at + 1) & (capacity - 1);
+        if (first[at] < 0) {
+            first[at] = i;
+            hashes[at] = h;
+        } else {
+            repeated[static_cast<std::size_t>(i)] = true;
+            repeated[static_cast<std::size_t>(first[at])] = true;
+        }
     }
-    std::vector<bool> repeated(rows_.size(), false);
-    for (int32_t i = 0; i < size(); ++i)
-        if (isItem(i))
-            repeated[static_cast<std::size_t>(i)] = counts[keys[static_cast<std::size_t>(i)]] > 1;
     return repeated;
 }
 

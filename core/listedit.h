@@ -3,6 +3,7 @@
 #include "core/error.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -142,12 +143,15 @@ private:
     // The bytes of a changed or new line; none when the encoding cannot hold its text.
     std::optional<std::string> encoded(const ListRow& row, bool heading) const;
     std::optional<ListProblem> problemIn(const ListRow& row, int32_t index) const;
+    // The row's name as bytes to compare, kept in `store` where it had to be decoded.
+    std::string_view nameKey(int32_t row, std::deque<std::string>& store) const;
     ListRow baseRow(int32_t line) const;
     bool endsWithoutLineEnd() const;
 
     std::string raw_;
     std::vector<Line> lines_;
     ListEncoding encoding_ = ListEncoding::Utf8;
+    bool plainUtf8_ = false; // every line is UTF-8 without NUL bytes
     std::string lineEnd_ = "\r\n";
     ListRow heading_;
     std::vector<ListRow> rows_;

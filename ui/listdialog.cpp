@@ -75,8 +75,11 @@ void TfrmList::buildControls() {
     tblItems->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tblItems->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
                               QAbstractItemView::DoubleClicked);
+    // Fixed sizes: sizing a column or a row to its contents reads every row of a long list.
     tblItems->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    tblItems->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    tblItems->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
+    tblItems->horizontalHeader()->resizeSection(
+        1, fontMetrics().horizontalAdvance(QStringLiteral("2147483647")) + 16);
     tblItems->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     tblItems->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     lblItems->setBuddy(tblItems);
