@@ -245,6 +245,11 @@ void TfrmList::btnListOKClick(QObject*) {
     accept();
 }
 
+void TfrmList::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    giveKeyboardTo(this);
+}
+
 bool TfrmList::eventFilter(QObject* watched, QEvent* event) {
     // The table's own keys while it is not editing a cell; an open editor keeps its keys.
     if (watched != tblItems || event->type() != QEvent::KeyPress || !tblItems->hasFocus())

@@ -56,6 +56,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Without a window manager nothing else gives a new window the keyboard.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
