@@ -195,7 +195,8 @@ TEST_F(ListDialog, PastesSpreadsheetRowsAndCopiesSelectedOnes) {
 }
 
 TEST_F(ListDialog, TabWalksEveryControlAndEachIsNamed) {
-    EXPECT_TRUE(whileListOpen([&](TfrmList*) {
+    EXPECT_TRUE(whileListOpen([&](TfrmList* d) {
+        QTableView* const table = ListDialog::table(d);
         QStringList walked;
         for (int i = 0; i < 9; ++i) {
             QWidget* at = QApplication::focusWidget();
@@ -206,6 +207,12 @@ TEST_F(ListDialog, TabWalksEveryControlAndEachIsNamed) {
         EXPECT_EQ(walked, QStringList({"tblItems", "btnItemAdd", "btnItemDelete", "btnItemUp",
                                        "btnItemDown", "btnItemSort", "btnListOK", "btnListCancel",
                                        "edListHeading"}));
+        // Enter presses the focused button, as Space does; from the table it is OK.
+        ASSERT_EQ(QApplication::focusWidget(), table);
+        ASSERT_TRUE(pressKey(Qt::Key_Tab));
+        ASSERT_EQ(QApplication::focusWidget()->objectName(), "btnItemAdd");
+        ASSERT_TRUE(pressKey(Qt::Key_Return));
+        EXPECT_EQ(table->model()->rowCount(), 5);
     }));
 }
 

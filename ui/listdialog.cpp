@@ -34,7 +34,6 @@ QPushButton* makeButton(QWidget* parent, const char* name, const char* caption,
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setAccessibleName(QString::fromUtf8(accessible));
-    button->setAutoDefault(false);
     return button;
 }
 } // namespace
