@@ -3,10 +3,10 @@
 // same run; and the editor's memory against the loaded list's own.
 #include "core/listedit.h"
 #include "core/stringlist.h"
-#include "platform/speedbutton.h"
 #include "ui/listdialog.h"
 #include "ui/listmodel.h"
 #include "ui/main.h"
+#include "widgets/speedbutton.h"
 
 #include "bench/ratios.h"
 

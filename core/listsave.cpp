@@ -11,7 +11,8 @@
 namespace quillon {
 
 namespace {
-Q_LOGGING_CATEGORY(lcListFiles, "quillon.files", QtWarningMsg)
+// Off unless QT_LOGGING_RULES turns it on, as the program's other quiet fallbacks.
+Q_LOGGING_CATEGORY(lcListFiles, "quillon.files", QtCriticalMsg)
 
 // Long enough for another copy's save of a large list on a slow disk.
 constexpr int kLockWaitMs = 10000;

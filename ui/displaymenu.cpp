@@ -8,10 +8,10 @@
 
 #include "platform/clipboard.h"
 #include "platform/errorbox.h"
-#include "platform/panel.h"
 #include "platform/separator.h"
-#include "platform/speedbutton.h"
 #include "platform/window.h"
+#include "widgets/panel.h"
+#include "widgets/speedbutton.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
