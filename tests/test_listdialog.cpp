@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -49,6 +50,10 @@ protected:
     // Ctrl+E on the main window, then body inside the dialog once it has the keyboard;
     // gives whether the dialog was still open when body ended, and closes it then.
     bool whileListOpen(const std::function<void(TfrmList*)>& body) {
+        return whileListOpen(body, [] { EXPECT_TRUE(pressKey(Qt::Key_E, Qt::ControlModifier)); });
+    }
+    bool whileListOpen(const std::function<void(TfrmList*)>& body,
+                       const std::function<void()>& opener) {
         bool open = false;
         bool ran = false;
         QTimer poll;
@@ -66,7 +71,7 @@ protected:
                 dialog->reject();
         });
         poll.start();
-        EXPECT_TRUE(pressKey(Qt::Key_E, Qt::ControlModifier));
+        opener();
         EXPECT_TRUE(ran) << "no list editor opened";
         return open;
     }
@@ -192,6 +197,22 @@ TEST_F(ListDialog, PastesSpreadsheetRowsAndCopiesSelectedOnes) {
     EXPECT_EQ(dir.read("shields.txt"), "Shields\r\nBuckler=3\r\nPavise=14\r\nHeater shield=8\r\n"
                                        "Targe = 5\r\n-- heavy --\r\nKite=9\r\n");
     EXPECT_EQ(lastTapeLine(), "shields.txt: 2 items changed");
+}
+
+TEST_F(ListDialog, TheDisplaysMenuOpensItToo) {
+    EXPECT_TRUE(whileListOpen(
+        [&](TfrmList* d) {
+            EXPECT_EQ(d->windowTitle().toStdString(), "Edit list \u2013 Shields (shields.txt)");
+        },
+        [&] {
+            ASSERT_NE(openDisplayMenu(), nullptr);
+            // After Copy, and Paste where the clipboard holds a number.
+            for (int i = 0; i < 3 && menu()->activeAction() != action("actEditList"); ++i)
+                ASSERT_TRUE(pressKey(Qt::Key_Down));
+            ASSERT_EQ(menu()->activeAction(), action("actEditList"));
+            EXPECT_EQ(action("actEditList")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+            ASSERT_TRUE(pressKey(Qt::Key_Return));
+        }));
 }
 
 TEST_F(ListDialog, TabWalksEveryControlAndEachIsNamed) {
