@@ -6,12 +6,12 @@
 #include "ui/listdialog.h"
 #include "ui/listmodel.h"
 #include "ui/main.h"
-#include "widgets/speedbutton.h"
 
 #include "bench/ratios.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -69,13 +69,15 @@ Fixture& fixture() {
 
 // The baseline: the list loaded into the drop-down, reversed, and painted.
 void loadListBench(benchmark::State& state) {
+    // Clicked as the user clicks it; the options reverse the list.
     TfrmMain& w = *fixture().window;
-    w.difficultFirst = true;
+    auto* button = w.findChild<QAbstractButton*>(QStringLiteral("btnArmour"));
+    const auto* items = w.findChild<QComboBox*>(QStringLiteral("cbItems"));
     for (auto _ : state) {
-        w.btnArmourClick(w.btnArmour);
+        button->click();
         QApplication::processEvents();
     }
-    if (w.cbItems->count() != kLongList + 1)
+    if (items->count() != kLongList + 1 || items->itemText(1) != "Plate item number 100000=11")
         state.SkipWithError("list not loaded");
 }
 BENCHMARK(loadListBench)->Name("loadList")->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -232,8 +232,8 @@ ListRow ListRow::made(std::string name, std::string ingots) {
 }
 
 ListConflict::ListConflict(const std::string& file, std::vector<int32_t> rows)
-    : Error("Another copy of Quillon changed " + file + " meanwhile, in rows it changes too (" +
-            joinNumbers(rows) + "); nothing was saved"),
+    : Error("Another copy of Quillon changed " + file + " meanwhile, in rows changed here too (" +
+            joinNumbers(rows) + "). Nothing was saved: Cancel, then edit the list again"),
       rows_(std::move(rows)) {}
 
 ListDocument ListDocument::parse(std::string bytes) {

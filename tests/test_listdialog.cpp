@@ -95,7 +95,13 @@ protected:
         return read;
     }
     std::string lastTapeLine() const {
-        const Tape& tape = frmTape->tape();
+        TfrmTape* shown = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* t = qobject_cast<TfrmTape*>(w))
+                shown = t;
+        if (!shown)
+            return "no tape";
+        const Tape& tape = shown->tape();
         return tape.size() == 0 ? std::string() : tape.line(tape.size() - 1);
     }
 
@@ -123,8 +129,9 @@ TEST_F(ListDialog, ANewItemAddedByKeysIsSavedShownAndPriced) {
     EXPECT_EQ(lastTapeLine(), "shields.txt: 1 item changed");
     // Picked by keys in the list, it is priced at the shields' medium value.
     // A desktop gives the keys back to the main window; the offscreen platform does not.
-    frmMain->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
+    QWidget* main = mainControl("cbItems")->window();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
     mainControl("cbItems")->setFocus();
     ASSERT_TRUE(pressKey(Qt::Key_Down));
     EXPECT_EQ(mainControl<QLabel>("lblBox")->text(), "84");
