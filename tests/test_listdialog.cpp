@@ -161,6 +161,32 @@ TEST_F(ListDialog, OkStopsAtAWrongRowAndCancelLeavesTheFile) {
     EXPECT_EQ(dir.read("shields.txt"), kShields);
 }
 
+// Another copy saves while this dialog is open: its change stays beside this one's, and
+// a row both changed is named and saves nothing.
+TEST_F(ListDialog, OkKeepsAnotherCopysSaveOrNamesTheRowBothChanged) {
+    const std::string theirs = "Shields\r\nBuckler=3\r\nTarge = 5\r\n-- heavy --\r\nKite=10\r\n";
+    EXPECT_FALSE(whileListOpen([&](TfrmList*) {
+        ASSERT_TRUE(pressKey(Qt::Key_Right));
+        ASSERT_TRUE(typeKeys("4\r"));
+        dir.write("shields.txt", theirs);
+        ASSERT_TRUE(pressKey(Qt::Key_Return));
+    }));
+    EXPECT_EQ(dir.read("shields.txt"),
+              "Shields\r\nBuckler=4\r\nTarge = 5\r\n-- heavy --\r\nKite=10\r\n");
+    EXPECT_TRUE(whileListOpen([&](TfrmList* d) {
+        ASSERT_TRUE(pressKey(Qt::Key_Right));
+        ASSERT_TRUE(typeKeys("6\r"));
+        dir.write("shields.txt", theirs);
+        ASSERT_TRUE(pressKey(Qt::Key_Return));
+        ASSERT_EQ(boxes.boxes().size(), 1U);
+        EXPECT_EQ(boxes.boxes()[0].text.toStdString(),
+                  "Another copy of Quillon changed shields.txt meanwhile, in rows changed here "
+                  "too (1). Nothing was saved: Cancel, then edit the list again.");
+        EXPECT_TRUE(d->isVisible());
+    }));
+    EXPECT_EQ(dir.read("shields.txt"), theirs);
+}
+
 TEST_F(ListDialog, UndoRedoMoveSortAndDeleteByKeys) {
     EXPECT_FALSE(whileListOpen([&](TfrmList* d) {
         ASSERT_TRUE(pressKey(Qt::Key_Delete)); // Buckler
