@@ -106,6 +106,4 @@ private:
     bool wanted_ = false;
 };
 
-extern TfrmTape* frmTape;
-
 } // namespace quillon
