@@ -5,6 +5,7 @@
 #include "core/stringlist.h"
 #include "tests/support/workdir.h"
 
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -151,11 +152,20 @@ TEST(ListEdit, SavesTheEditToTheFile) {
 
 TEST(ListEdit, RefusesWhatCannotBeOpened) {
     WorkDir dir;
-    try {
-        ListDocument::open(test::local("weapons.txt"));
-        FAIL() << "a missing file opened";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file " + test::local("weapons.txt"));
+    // Over 64 MiB, and sparse, so the test writes nothing.
+    dir.write("armour.txt", "Armour\r\n");
+    std::filesystem::resize_file(dir.path("armour.txt"), (std::uintmax_t{64} << 20) + 1);
+    const std::pair<std::string, std::string> cases[] = {
+        {"weapons.txt", "Cannot open file " + test::local("weapons.txt")},
+        {"armour.txt", "File too large: " + test::local("armour.txt") + " (over 64 MiB)"},
+    };
+    for (const auto& [file, message] : cases) {
+        try {
+            ListDocument::open(test::local(file));
+            ADD_FAILURE() << file << " opened";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
     }
 }
 
