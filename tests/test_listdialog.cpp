@@ -12,12 +12,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -246,6 +248,33 @@ TEST_F(ListDialog, TheDisplaysMenuOpensItToo) {
             EXPECT_EQ(action("actEditList")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
             ASSERT_TRUE(pressKey(Qt::Key_Return));
         }));
+}
+
+TEST_F(ListDialog, MarksRepeatedNamesAndLinesWithoutEquals) {
+    dir.write("shields.txt", "Shields\r\nKite=9\r\n-- heavy --\r\nKITE=12\r\n");
+    ASSERT_TRUE(pressKey(Qt::Key_S, Qt::AltModifier));
+    EXPECT_TRUE(whileListOpen([&](TfrmList* d) {
+        const QAbstractItemModel* m = table(d)->model();
+        const QString repeated = "Another item has this name; each prices from its own number";
+        EXPECT_EQ(m->index(0, 0).data(Qt::ToolTipRole).toString(), repeated);
+        EXPECT_EQ(m->index(2, 1).data(Qt::ToolTipRole).toString(), repeated);
+        EXPECT_TRUE(m->index(1, 0).data(Qt::FontRole).value<QFont>().italic());
+        EXPECT_EQ(m->index(1, 0).data(Qt::ToolTipRole).toString(),
+                  "No item: a line without \"=\", kept where it stands");
+        // Renamed, the first one is no longer repeated, nor the last.
+        ASSERT_TRUE(typeKeys("Kite shield\r"));
+        EXPECT_TRUE(m->index(2, 0).data(Qt::ToolTipRole).toString().isEmpty());
+    }));
+}
+
+// Above the main window, and above everything when that stays on top.
+TEST_F(ListDialog, OpensAboveTheMainWindow) {
+    start("Keys=1\r\nOntop=1\r\n");
+    EXPECT_TRUE(whileListOpen([&](TfrmList* d) {
+        EXPECT_TRUE(d->windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_EQ(d->windowHandle()->transientParent(),
+                  mainControl("cbItems")->window()->windowHandle());
+    }));
 }
 
 TEST_F(ListDialog, TabWalksEveryControlAndEachIsNamed) {
