@@ -2,6 +2,7 @@
 
 #include "core/convert.h"
 #include "core/datafile.h"
+#include "core/filelock.h"
 #include "core/textdecode.h"
 
 #include <algorithm>
@@ -779,7 +780,7 @@ std::string ListDocument::save(const std::string& path) const {
     std::string written;
     const std::size_t slash = path.find_last_of("/\\");
     const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
-    replaceLocked(path, [&](const std::string& now) {
+    changeFile(path, [&](const std::string& now) {
         written = mergeInto(now, file);
         return written;
     });

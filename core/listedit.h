@@ -121,9 +121,9 @@ public:
     // The same for a file that another copy has saved meanwhile: its changes to rows this
     // editor left alone are kept. Throws ListConflict naming the rows both changed.
     std::string mergeInto(const std::string& current, const std::string& file) const;
-    // Saves the edits as one replacement under the lock every copy of the program takes
-    // for the list files, reading the file again inside it (mergeInto). Returns the bytes
-    // written.
+    // Saves the edits as one change of the file (changeFile): under the lock every copy
+    // of the program takes for it, the file is read again and the edits merged into what
+    // it holds now (mergeInto), then it is replaced as a whole. Returns the bytes written.
     std::string save(const std::string& path) const;
 
     // The bytes the rows give, built line by line, even when nothing changed.
@@ -168,11 +168,5 @@ std::string copiedRows(const ListDocument& list, const std::vector<int32_t>& row
 // "armour.txt: 3 items changed", "1 item changed", or "armour.txt: items reordered"; empty
 // when nothing changed.
 std::string changeNote(const std::string& fileName, const ListChanges& changes);
-
-// Replaces the file under the lock that copies of the program share for it: `make` is
-// given the file's bytes read inside the lock and gives the new ones, which go through
-// the program's one atomic save.
-void replaceLocked(const std::string& path,
-                   const std::function<std::string(const std::string& now)>& make);
 
 } // namespace quillon
