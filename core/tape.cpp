@@ -176,7 +176,9 @@ void Tape::failed(const std::string& message) {
 }
 
 void Tape::noted(const std::string& text) {
-    add(entry(TapeStep::Note, text));
+    TapeEntry line = entry(TapeStep::Note, text);
+    line.description = text;
+    add(std::move(line));
 }
 
 void Tape::priced(const PricedItem& item) {
