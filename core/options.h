@@ -43,10 +43,6 @@ public:
     // The same without a word: none when absent, empty or no integer. For the options the
     // program keeps for itself, which no dialog shows.
     std::optional<int32_t> find(const Option& option) const;
-    // That, or the option's default.
-    int32_t valueOr(const Option& option) const {
-        return find(option).value_or(option.defaultValue);
-    }
     void set(const Option& option, int32_t value);
     // A text option as read or set; empty when absent.
     const std::string& text(const TextOption& option) const;

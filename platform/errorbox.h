@@ -40,6 +40,22 @@ private:
     std::set<std::string> reported_;
 };
 
+// The guard for a step of something kept in the background: a failure ends the step
+// as guarded() ends a handler, but goes to `failure`'s background box; a step that
+// completes tells `failure` that its thing works again.
+template <class F> bool guarded(BackgroundFailure& failure, QWidget* over, F&& step) noexcept {
+    try {
+        step();
+        failure.worked();
+        return true;
+    } catch (const std::exception& e) {
+        failure.report(over, e.what());
+    } catch (...) {
+        failure.report(over, "Unknown failure");
+    }
+    return false;
+}
+
 // The box of a failure that ends the program during start-up.
 void showFatal(const std::string& message);
 

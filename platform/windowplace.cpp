@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
-#include <exception>
 #include <utility>
 
 namespace quillon {
@@ -53,15 +52,12 @@ void WindowPlace::setKeep(bool on) {
 void WindowPlace::dragEnded() noexcept {
     if (!keep_)
         return;
-    try {
+    guarded(saveFailure_, window_, [this] {
         Options place;
         place.set(option::WindowLeft, window_->x());
         place.set(option::WindowTop, window_->y());
         place.save(optionsPath_);
-        saveFailure_.worked();
-    } catch (const std::exception& e) {
-        saveFailure_.report(window_, e.what());
-    }
+    });
 }
 
 } // namespace quillon

@@ -285,8 +285,6 @@ TEST(Options, TheProgramsOwnOptionsAreReadSilentlyAndTheKeyAsText) {
     EXPECT_EQ(read.find(option::WindowTop), std::nullopt) << "no whole number";
     EXPECT_EQ(read.find(option::Opacity), std::nullopt) << "empty";
     EXPECT_EQ(read.find(option::KeepTape), std::nullopt) << "absent";
-    EXPECT_EQ(read.valueOr(option::Opacity), 100);
-    EXPECT_EQ(read.valueOr(option::KeepTape), 0);
     EXPECT_EQ(read.text(option::HotKey), "Ctrl+Alt+Q");
 
     // A value read and saved writes back what the file held, and adds nothing.

@@ -38,8 +38,6 @@ CompanionEntries::CompanionEntries(TfrmMain* main, TfrmTape* tape, DisplayMenu* 
     actHotKey->setObjectName(QStringLiteral("actHotKey"));
     connect(actHotKey, &QAction::triggered, this,
             [this] { guarded(main_, [&] { actHotKeyExecute(actHotKey); }); });
-    // The menu has closed when an opacity is chosen, and the keys are back with the
-    // calculator: a failed save leaves them there.
 
     opacityGroup_ = new QActionGroup(this);
     QAction** entries[] = {&actOpacity100, &actOpacity90, &actOpacity75, &actOpacity50};
@@ -49,14 +47,10 @@ CompanionEntries::CompanionEntries(TfrmMain* main, TfrmTape* tape, DisplayMenu* 
         entry->setCheckable(true);
         entry->setData(kChoices[i]);
         opacityGroup_->addAction(entry);
-        // triggered, not toggled: only the user's choice writes.
+        // triggered, not toggled: only the user's choice writes. The menu has closed by
+        // then and the keys are back with the calculator: a failed save leaves them there.
         connect(entry, &QAction::triggered, this, [this, entry] {
-            try {
-                actOpacityExecute(entry);
-                opacityFailure_.worked();
-            } catch (const std::exception& e) {
-                opacityFailure_.report(main_, e.what());
-            }
+            guarded(opacityFailure_, main_, [&] { actOpacityExecute(entry); });
         });
         *entries[i] = entry;
     }
