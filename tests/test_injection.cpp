@@ -2,6 +2,7 @@
 // call: the file holds its old or its new bytes whole, no temporary file stays, a failure
 // names the file, and the same save works once the fault is gone.
 #include "core/filelock.h"
+#include "core/listedit.h"
 #include "core/options.h"
 #include "core/stringlist.h"
 #include "core/tapefile.h"
@@ -112,19 +113,32 @@ std::vector<SavePath> savePaths() {
                          chosen.save(optionsPath());
                      },
                      false, true});
+    // Both coordinates and the switch in one save, as "Keep this place" stores them.
     paths.push_back({"the place", "options.txt", kOldOptions,
-                     "; kept\r\nARHQ=18\r\nHints=1\r\nOntop=0\r\nHotKey=Ctrl+Alt+Q\r\n", [] {
+                     kOldOptions + "WindowLeft=40\r\nWindowTop=-7\r\nKeepPlace=1\r\n", [] {
                          Options place;
-                         place.set(option::Hints, 1);
-                         place.set(option::Ontop, 0);
+                         place.set(option::WindowLeft, 40);
+                         place.set(option::WindowTop, -7);
+                         place.set(option::KeepPlace, 1);
                          place.save(optionsPath());
                      }});
     paths.push_back({"the show/hide key", "options.txt", kOldOptions,
                      "; kept\r\nARHQ=18\r\nHints=0\r\nOntop=1\r\nHotKey=Ctrl+Alt+K\r\n", [] {
-                         changeLines(optionsPath(), [](StringList& lines) {
-                             lines.storeValue("HotKey", "Ctrl+Alt+K");
-                         });
+                         Options key;
+                         key.set(option::HotKey, "Ctrl+Alt+K");
+                         key.save(optionsPath());
                      }});
+    const auto listEdit = [] {
+        ListDocument list = ListDocument::open(local("armour.txt"));
+        list.setIngots(0, "4");
+        list.insert(1, {ListRow::made("Boots", "2")});
+        list.save(local("armour.txt"));
+    };
+    // A row added: saved again, it adds again.
+    paths.push_back({"the list editor's OK", "armour.txt", "Armour\nHelm=3\n",
+                     "Armour\nHelm=4\nBoots=2\n", listEdit, true});
+    paths.push_back({"the list editor's OK in place", "armour.txt", "Armour\nHelm=3\n",
+                     "Armour\nHelm=4\nBoots=2\n", listEdit, true, true});
     paths.push_back({"tape append", "tape.txt", tapeLines(0, 3),
                      tapeLines(0, 3) + "12:00\tPlate armour  100\n",
                      [] {
