@@ -1,6 +1,7 @@
 #include "core/tape.h"
 
 #include "core/convert.h"
+#include "core/localtime.h"
 #include "core/textdecode.h"
 
 #include <cstdio>
@@ -37,15 +38,8 @@ const char* stepName(TapeStep step) {
 std::string isoLocalTime(std::time_t t) {
     std::tm local{};
     long offset = 0;
-#ifdef _WIN32
-    if (::localtime_s(&local, &t) != 0)
+    if (!localTime(t, local, offset))
         return {};
-    offset = static_cast<long>(::_mkgmtime(&local) - t);
-#else
-    if (::localtime_r(&t, &local) == nullptr)
-        return {};
-    offset = local.tm_gmtoff;
-#endif
     const char sign = offset < 0 ? '-' : '+';
     const long minutes = std::labs(offset) / 60;
     char text[96];
