@@ -59,6 +59,16 @@ start_x_server() {
     pids+=("$xvfb_pid")
 }
 
+# start_openbox: openbox on $DISPLAY, managing the screen when this returns; its process
+# id in wm_pid, and in pids.
+start_openbox() {
+    # Openbox runs its start-up command once it manages the screen.
+    openbox --startup "touch $tmp/wm-ready" >"$tmp/openbox.log" 2>&1 &
+    wm_pid=$!
+    pids+=("$wm_pid")
+    poll 30 test -e "$tmp/wm-ready" || fail "openbox did not start: $(cat "$tmp/openbox.log")"
+}
+
 # viewable WINDOW: mapped, and so on screen.
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 # top_level WINDOW: the child of the root that holds it (its frame, with a window manager).

@@ -130,10 +130,7 @@ root=$((root))
 for wm in none openbox; do
     unset wm_pid tape
     if [[ $wm == openbox ]]; then
-        openbox --startup "touch $tmp/wm-ready" >"$tmp/openbox.log" 2>&1 &
-        wm_pid=$!
-        pids+=("$wm_pid")
-        poll 30 test -e "$tmp/wm-ready" || fail "openbox did not start"
+        start_openbox
     fi
 
     step "$wm: the stored key and opacity at start"

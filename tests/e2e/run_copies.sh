@@ -22,9 +22,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 end_started_on_exit
 start_x_server
 step "X server on $DISPLAY"
-openbox --startup "touch $tmp/wm-ready" >"$tmp/openbox.log" 2>&1 &
-pids+=("$!")
-poll 30 test -e "$tmp/wm-ready" || fail "openbox did not start"
+start_openbox
 
 # prepare FOLDER [LINE...]: the data files in FOLDER, with keys on, "Keep Quillon on
 # top" off and the lines appended to options.txt; sets dir.

@@ -178,10 +178,7 @@ kill "$first" "$second"
 wait "$first" "$second" 2>/dev/null || true
 
 step "with openbox: the new item again"
-openbox --startup "touch $tmp/wm-ready" >"$tmp/openbox.log" 2>&1 &
-wm_pid=$!
-pids+=("$wm_pid")
-poll 30 test -e "$tmp/wm-ready" || fail "openbox did not start: $(cat "$tmp/openbox.log")"
+start_openbox
 new_item withwm
 
 step "all passed"

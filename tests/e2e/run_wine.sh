@@ -62,9 +62,7 @@ cp "$windows_build/holdopen.exe" "$tmp/"
 start_x_server
 unset QT_QPA_PLATFORM # the Windows program's platform is Windows'
 step "X server on $DISPLAY"
-openbox --startup "touch $tmp/wm-ready" >"$tmp/openbox.log" 2>&1 &
-pids+=($!)
-poll 30 test -e "$tmp/wm-ready" || fail "openbox did not start: $(cat "$tmp/openbox.log")"
+start_openbox
 
 export WINEPREFIX=$tmp/wine HOME=$tmp/home WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"

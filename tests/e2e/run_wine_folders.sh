@@ -30,9 +30,7 @@ end_started_on_exit
 start_x_server
 unset QT_QPA_PLATFORM # the Windows program's platform is Windows'
 step "X server on $DISPLAY"
-openbox --startup "touch $tmp/wm-ready" >"$tmp/openbox.log" 2>&1 &
-pids+=($!)
-poll 30 test -e "$tmp/wm-ready" || fail "openbox did not start: $(cat "$tmp/openbox.log")"
+start_openbox
 
 export WINEPREFIX=$tmp/wine HOME=$tmp/home WINEDEBUG=-all LANG=C.UTF-8 LC_ALL=C.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"

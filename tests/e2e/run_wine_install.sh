@@ -41,9 +41,7 @@ trap 'exit 130' INT TERM
 start_x_server
 unset QT_QPA_PLATFORM
 step "X server on $DISPLAY"
-openbox --startup "touch $tmp/wm-ready" >"$tmp/openbox.log" 2>&1 &
-pids+=("$!")
-poll 30 test -e "$tmp/wm-ready" || fail "openbox did not start: $(cat "$tmp/openbox.log")"
+start_openbox
 
 step "a fresh Wine prefix"
 "$wine" wineboot --init >"$tmp/wineboot.log" 2>&1 || fail "wineboot: $(cat "$tmp/wineboot.log")"

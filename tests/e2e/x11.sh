@@ -24,11 +24,7 @@ end_started_on_exit
 start_x_server
 step "X server on $DISPLAY"
 
-# Openbox runs its start-up command once it manages the screen.
-openbox --startup "touch $tmp/wm-ready" >"$tmp/openbox.log" 2>&1 &
-wm_pid=$!
-pids+=("$wm_pid")
-poll 30 test -e "$tmp/wm-ready" || fail "openbox did not start: $(cat "$tmp/openbox.log")"
+start_openbox
 
 read -r screen_w screen_h < <(xwininfo -root | awk '/^  Width:/{w=$2} /^  Height:/{h=$2} END{print w, h}')
 
