@@ -1,6 +1,7 @@
 // The file system of POSIX systems.
 #include "core/filesystem.h"
 
+#include "core/preallocate.h"
 #include "core/readfile.h"
 
 #include <cerrno>
@@ -158,16 +159,10 @@ public:
     }
 
     bool reserve(Handle file, std::int64_t size) override {
-#ifdef __linux__
-        if (::fallocate(fd(file), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0)
-            return true;
-        if (errno != EOPNOTSUPP && errno != ENOSYS)
-            fail(errno);
-#else
-        (void)file;
-        (void)size;
-#endif
-        return false;
+        const int err = preallocate(fd(file), size);
+        if (err != 0 && err != EOPNOTSUPP)
+            fail(err);
+        return err == 0;
     }
 
     void keepOwnerAndMode(Handle file, const FileStatus& old) override {
@@ -234,9 +229,7 @@ public:
         return names;
     }
 
-    long processId() override {
-        return static_cast<long>(::getpid());
-    }
+    long processId() override { return static_cast<long>(::getpid()); }
 
     bool processEnded(long pid) override {
         return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
