@@ -1,5 +1,7 @@
 #include "platform/dialogstack.h"
 
+#include "platform/log.h"
+
 #include <QWidget>
 
 #include <windows.h>
@@ -56,8 +58,13 @@ LRESULT CALLBACK beforeActivation(int code, WPARAM wParam, LPARAM lParam) {
 } // namespace
 
 void keepDialogsAboveOwnWindows() {
+    if (hook)
+        return;
+    hook = ::SetWindowsHookExW(WH_CBT, beforeActivation, nullptr, ::GetCurrentThreadId());
     if (!hook)
-        hook = ::SetWindowsHookExW(WH_CBT, beforeActivation, nullptr, ::GetCurrentThreadId());
+        qCWarning(logWindow) << "dialogs are not raised over the windows that stay on top: no "
+                                "hook on activation, error"
+                             << ::GetLastError();
 }
 
 void showUnderDialogs(QWidget* window) {

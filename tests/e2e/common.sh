@@ -69,6 +69,16 @@ start_openbox() {
     poll 30 test -e "$tmp/wm-ready" || fail "openbox did not start: $(cat "$tmp/openbox.log")"
 }
 
+# geometry WINDOW: prints "x y width height" on the screen.
+geometry() {
+    xwininfo -id "$1" 2>/dev/null | awk '
+        /Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
+        /^  Width:/ {w = $2} /^  Height:/ {h = $2} END {print x, y, w, h}'
+}
+# windows_of PID NAME: the mapped windows of that process whose names match NAME.
+windows_of() { xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null || true; }
+# has_focus WINDOW: the window has the keyboard.
+has_focus() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$1" ]]; }
 # viewable WINDOW: mapped, and so on screen.
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 # top_level WINDOW: the child of the root that holds it (its frame, with a window manager).

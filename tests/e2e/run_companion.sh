@@ -34,20 +34,13 @@ launch() {
     app_pid=$!
     pids+=("$app_pid")
 }
-# window_of PID NAME: the mapped window of that process with that name.
-windows_of() { xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null || true; }
+# window_of PID NAME: the first mapped window of that process with that name.
 window_of() { windows_of "$@" | head -n1; }
 find_main() {
     wid=""
     poll 10 eval 'wid=$(window_of "$app_pid" "^Quillon\$"); [[ -n $wid ]]' ||
         fail "no Quillon window within 10 s"
 }
-geometry() {
-    xwininfo -id "$1" 2>/dev/null | awk '
-        /Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
-        /^  Width:/ {w = $2} /^  Height:/ {h = $2} END {print x, y, w, h}'
-}
-has_focus() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$1" ]]; }
 # The property in whole percent. Qt writes 75 % as 0xbfbfbfbf (191 of 255) when it makes
 # the window, and as 0.75 of 0xffffffff when the opacity changes afterwards.
 opacity_of() { xprop -id "$1" _NET_WM_WINDOW_OPACITY 2>/dev/null | awk -F' = ' 'NF == 2 {print $2}'; }

@@ -46,7 +46,6 @@ launch() {
     printf -v "pid_$1" %s "$pid"
     printf -v "wid_$1" %s "$wid"
 }
-has_focus() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$1" ]]; }
 # activate WINDOW: the window raised and given the keyboard.
 activate() {
     timeout 10 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true

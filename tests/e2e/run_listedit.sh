@@ -33,9 +33,7 @@ launch() {
     app_pid=$!
     pids+=("$app_pid")
 }
-windows_of() { xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null || true; }
 window_of() { windows_of "$@" | head -n1; }
-has_focus() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$1" ]]; }
 # main_of PID: sets wid to that copy's main window.
 main_of() {
     local pid=$1

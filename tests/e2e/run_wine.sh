@@ -109,11 +109,6 @@ start_linux() {
     lin_pid=$!
     pids+=("$lin_pid")
 }
-geometry() {
-    xwininfo -id "$1" 2>/dev/null | awk '
-        /Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
-        /^  Width:/ {w = $2} /^  Height:/ {h = $2} END {print x, y, w, h}'
-}
 # window_of CLASS: the mapped 104 x 171 "Quillon" window of that WM_CLASS instance.
 window_of() {
     local w

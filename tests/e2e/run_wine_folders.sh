@@ -68,11 +68,6 @@ installed() {
     done
 }
 
-geometry() {
-    xwininfo -id "$1" 2>/dev/null | awk '
-        /Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
-        /^  Width:/ {w = $2} /^  Height:/ {h = $2} END {print x, y, w, h}'
-}
 main_window() {
     local w
     for w in $(xdotool search --onlyvisible --classname '^quillon.exe$' 2>/dev/null); do

@@ -73,13 +73,6 @@ wait_exit() {
     pids=("${pids[@]}")
 }
 
-# geometry WINDOW: prints "x y width height" on the screen.
-geometry() {
-    xwininfo -id "$1" 2>/dev/null | awk '
-        /Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
-        /^  Width:/ {w = $2} /^  Height:/ {h = $2} END {print x, y, w, h}'
-}
-
 # visible_windows NAME_REGEX: ids of mapped windows with that name.
 visible_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
 
@@ -196,8 +189,6 @@ expect_place() {
 }
 
 pointer_to_desktop() { xdotool mousemove 5 5; }
-
-has_focus() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$1" ]]; }
 
 # focus_on WINDOW: asks the window manager to activate the window and waits until it
 # has the keyboard focus, so that typed keys reach it.
