@@ -1,6 +1,9 @@
 # shellcheck shell=bash
 # Shared by the end-to-end scripts; sourced after they set $tmp and the array pids.
 
+# step TEXT: a line in the log saying what comes next.
+step() { echo "--- $*"; }
+
 # kill_started, reap_started: end everything in pids, newest first, then wait for it.
 kill_started() {
     local i
@@ -49,7 +52,7 @@ poll() {
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
 
 # A private Xvfb on a free display, with Qt on xcb at scale 1 and its runtime,
-# configuration and cache folders in $tmp.
+# configuration and cache folders in $tmp; says its display.
 start_x_server() {
     mkdir -m 700 "$tmp/runtime"
     export XDG_RUNTIME_DIR=$tmp/runtime XDG_CONFIG_HOME=$tmp/config XDG_CACHE_HOME=$tmp/cache
@@ -57,6 +60,7 @@ start_x_server() {
     unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
     start_xvfb "$tmp" 1024x768x24 || fail "no X server"
     pids+=("$xvfb_pid")
+    step "X server on $DISPLAY"
 }
 
 # start_openbox: openbox on $DISPLAY, managing the screen when this returns; its process

@@ -11,12 +11,10 @@ app=$(realpath "$1")
 data=$(realpath "$2")
 tmp=$(mktemp -d)
 pids=()
-step() { echo "--- $*"; }
 # shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 end_started_on_exit
 start_x_server
-step "X server on $DISPLAY"
 
 # prepare NAME [LINE...]: a working folder with the data files, the lines appended to
 # options.txt, and "Keep Quillon on top" off, so that the game can cover it; sets dir.

@@ -16,12 +16,10 @@ data=$(realpath "$2")
 seconds=${3:-60}
 tmp=$(mktemp -d)
 pids=()
-step() { echo "--- $*"; }
 # shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 end_started_on_exit
 start_x_server
-step "X server on $DISPLAY"
 start_openbox
 
 # prepare FOLDER [LINE...]: the data files in FOLDER, with keys on, "Keep Quillon on

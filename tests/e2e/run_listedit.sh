@@ -13,12 +13,10 @@ app=$(realpath "$1")
 data=$(realpath "$2")
 tmp=$(mktemp -d)
 pids=()
-step() { echo "--- $*"; }
 # shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 end_started_on_exit
 start_x_server
-step "X server on $DISPLAY"
 
 # A working folder with the data files, the tape kept in tape.txt; sets dir.
 prepare() {

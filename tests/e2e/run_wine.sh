@@ -30,7 +30,6 @@ mkdir -p "$shots"
 
 tmp=$(mktemp -d)
 pids=()
-step() { echo "--- $*"; }
 # shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 end_started_on_exit
@@ -61,7 +60,6 @@ cp "$windows_build/holdopen.exe" "$tmp/"
 # --- X, openbox and a Wine prefix of this run's own ----------------------------------
 start_x_server
 unset QT_QPA_PLATFORM # the Windows program's platform is Windows'
-step "X server on $DISPLAY"
 start_openbox
 
 export WINEPREFIX=$tmp/wine HOME=$tmp/home WINEDEBUG=-all

@@ -22,14 +22,12 @@ mkdir -p "$shots"
 
 tmp=$(mktemp -d)
 pids=()
-step() { echo "--- $*"; }
 # shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 end_started_on_exit
 
 start_x_server
 unset QT_QPA_PLATFORM # the Windows program's platform is Windows'
-step "X server on $DISPLAY"
 start_openbox
 
 export WINEPREFIX=$tmp/wine HOME=$tmp/home WINEDEBUG=-all LANG=C.UTF-8 LC_ALL=C.UTF-8

@@ -25,7 +25,6 @@ rm -rf "$work"
 mkdir -p "$work"
 tmp=$(realpath "$work")
 pids=()
-step() { echo "--- $*"; }
 # shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -40,7 +39,6 @@ trap 'exit 130' INT TERM
 
 start_x_server
 unset QT_QPA_PLATFORM
-step "X server on $DISPLAY"
 start_openbox
 
 step "a fresh Wine prefix"

@@ -15,14 +15,12 @@ mkdir -p "$shots"
 tmp=$(mktemp -d)
 pids=() # everything started here, killed newest first on the way out
 
-step() { echo "--- $*"; }
 # shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 end_started_on_exit
 
 # --- the X server and the window manager -------------------------------------------
 start_x_server
-step "X server on $DISPLAY"
 
 start_openbox
 
