@@ -1,6 +1,8 @@
 // The Windows system error codes of POSIX errno values, for one table of messages on
-// both systems. Some network errors are not named on every system.
+// both systems. The network errors not named on every system are in servergone_*.cpp.
 #include "core/readfile.h"
+
+#include "core/servergone.h"
 
 #include <cerrno>
 
@@ -44,21 +46,9 @@ int ioCodeFromErrno(int err) {
     case ENETUNREACH:
     case ENETRESET:
     case ENOLINK:
-#ifdef ESTALE
-    case ESTALE:
-#endif
-#ifdef EHOSTDOWN
-    case EHOSTDOWN:
-#endif
-#ifdef ECOMM
-    case ECOMM:
-#endif
-#ifdef EREMOTEIO
-    case EREMOTEIO:
-#endif
         return 64; // ERROR_NETNAME_DELETED
     default:
-        return 1000 + err;
+        return serverGone(err) ? 64 : 1000 + err;
     }
 }
 
