@@ -7,8 +7,10 @@
     ui        includes core, widgets, platform and ui headers;
 each layer is built from its own folder alone (core/, widgets/, platform/, ui/;
 ui/program.cpp beside the windows holds main() and belongs to the program), no project
-header takes part in an include cycle, and every source file of those folders belongs to
-exactly one layer, so that a new file cannot slip past these rules. A library lists its
+header takes part in an include cycle, every source file of those folders belongs to
+exactly one layer, so that a new file cannot slip past these rules, and code that differs
+by system is a file per system (name_win.cpp, name_x11.cpp...) that the build chooses: no
+file of another name asks for a system in an #if, but for numbers.cpp's long double. A library lists its
 files for the other systems too, unbuilt, so they are checked on every system.
 
 Usage: check_layers.py ROOT GENERATED QT_INCLUDES CORE WIDGETS PLATFORM UI PROGRAM
@@ -22,6 +24,13 @@ import sys
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 FOLDERS = ("core", "widgets", "platform", "ui")
 PROGRAM = "ui/program.cpp"
+SYSTEM_IF = re.compile(
+    r"^\s*#\s*(?:if|ifdef|ifndef|elif)\b.*\b(?:_WIN32|_WIN64|WIN32|__linux__|__APPLE__|"
+    r"__unix__|__MINGW32__|__GLIBC__|Q_OS_\w+)\b", re.M)
+PER_SYSTEM = re.compile(
+    r"_(?:win|windows|posix|unix|linux|x11|wayland|glibc|fontconfig|dbus|nobus|qt|none)\.cpp$")
+# The one rule that depends on the compiler's long double, kept beside the others.
+SYSTEM_IF_ALLOWED = {"core/numbers.cpp"}
 
 
 def split(listing):
@@ -113,6 +122,13 @@ def main(argv):
                     problems.append(f"{name} (core) includes <{target}>, which is not Qt Core")
                 elif not os.path.isfile(os.path.join(qt_core, header)):
                     problems.append(f"{name} (core) includes <{target}>, which is not Qt Core")
+
+    # Per-system code only in the files the build chooses per system.
+    for name in sorted(layer_of):
+        if PER_SYSTEM.search(name) or name in SYSTEM_IF_ALLOWED:
+            continue
+        for line in SYSTEM_IF.findall(read(name)):
+            problems.append(f"{name} asks for a system in {line.strip()}: a file per system")
 
     # Include cycles among project files.
     state = {}
