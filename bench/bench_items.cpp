@@ -2,6 +2,7 @@
 // baseline measured in the same run.
 #include "ui/main.h"
 
+#include "bench/listfiles.h"
 #include "bench/ratios.h"
 
 #include <benchmark/benchmark.h>
@@ -25,14 +26,10 @@
 namespace {
 
 using namespace quillon;
+using quillon::bench::plateList;
+using quillon::bench::writeFile;
 
 constexpr int kLongList = 100000;
-
-void writeFile(const QString& name, const QByteArray& bytes) {
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        std::abort();
-}
 
 QByteArray readFile(const QString& name) {
     QFile file(name);
@@ -49,11 +46,7 @@ struct Fixture {
 
     Fixture() {
         QDir::setCurrent(dir.path());
-        QByteArray armour = "Armour - ingots per item\r\n";
-        for (int i = 1; i < kLongList; ++i)
-            armour += "Plate item number " + QByteArray::number(i) + "=" +
-                      QByteArray::number(i % 30 + 1) + "\r\n";
-        writeFile("armour.txt", armour);
+        writeFile("armour.txt", plateList(kLongList - 1));
         writeFile("weapons.txt", "Weapons\r\nThrowing Knife=1\r\nDagger=2\r\nLongsword=6\r\n"
                                  "Broadsword=7\r\nHalberd=10\r\nGreatsword=13\r\nMaul=14\r\n");
         writeFile("options.txt", "DefaultQuality=1\r\nHints=0\r\nOntop=0\r\nKeys=1\r\n"

@@ -7,6 +7,7 @@
 #include "ui/listmodel.h"
 #include "ui/main.h"
 
+#include "bench/listfiles.h"
 #include "bench/ratios.h"
 
 #include <benchmark/benchmark.h>
@@ -15,11 +16,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <cstdlib>
 #include <malloc.h>
 #include <memory>
 #include <string>
@@ -27,26 +26,14 @@
 namespace {
 
 using namespace quillon;
+using quillon::bench::plateList;
+using quillon::bench::writeFile;
 
 constexpr int kLongList = 100000;
 
-QByteArray longList() {
-    QByteArray armour = "Armour - ingots per item\r\n";
-    for (int i = 1; i <= kLongList; ++i)
-        armour += "Plate item number " + QByteArray::number(i) + "=" +
-                  QByteArray::number(i % 30 + 1) + "\r\n";
-    return armour;
-}
-
-void writeFile(const QString& name, const QByteArray& bytes) {
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        std::abort();
-}
-
 struct Fixture {
     QTemporaryDir dir;
-    QByteArray armour = longList();
+    QByteArray armour = plateList(kLongList);
     std::unique_ptr<TfrmMain> window;
 
     Fixture() {
