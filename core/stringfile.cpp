@@ -105,7 +105,10 @@ void removeStale(const std::string& folder, const std::string& name) {
             continue;
         try {
             fs.remove(folder + kNativeSeparator + found);
-        } catch (const FileFault&) {
+        } catch (const FileFault& fault) {
+            qCInfo(logFiles).noquote() << "Cannot remove the stale temporary file"
+                                       << QString::fromStdString(folder + kNativeSeparator + found)
+                                       << ":" << QString::fromStdString(fault.reason());
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "core/filelock.h"
 #include "core/filesystem.h"
+#include "core/log.h"
 #include "core/readfile.h"
 
 #include <algorithm>
@@ -285,7 +286,10 @@ void TapeFile::append(const TapeEntry& entry) {
             if (lock->held()) {
                 try {
                     fs.truncate(file.handle(), before);
-                } catch (const FileFault&) {
+                } catch (const FileFault& again) {
+                    qCWarning(logFiles).noquote()
+                        << "Cannot cut the torn line off" << QString::fromStdString(path_) << ":"
+                        << QString::fromStdString(again.reason());
                 }
             }
             throw;
@@ -350,7 +354,8 @@ void KeptTape::note(const std::string& message) noexcept {
         return;
     try {
         failed_(message);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(logFiles) << "A failure of the kept tape could not be reported:" << e.what();
     }
 }
 
