@@ -1,6 +1,7 @@
 #include "platform/windowplace.h"
 
 #include "core/options.h"
+#include "platform/log.h"
 #include "platform/placement.h"
 
 #include <QGuiApplication>
@@ -28,6 +29,7 @@ void WindowPlace::read(const Options& stored, QRect titleBar) {
             return;
         }
     }
+    qCInfo(logWindow) << "the kept place" << place << "is on no screen: the window opens centred";
 }
 
 void WindowPlace::placeAtStart() const {
