@@ -1,5 +1,7 @@
 #include "platform/savedialog.h"
 
+#include "platform/window.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -8,6 +10,12 @@ namespace quillon {
 
 std::string askSaveName(QWidget* owner, const QString& caption, const QString& folder,
                         const std::vector<SaveKind>& kinds) {
+    // However the dialog closes, the keys go back to the window it opened over: without
+    // a window manager nothing else would give them.
+    struct KeysBack {
+        QWidget* owner;
+        ~KeysBack() { giveKeyboardTo(owner ? owner->window() : nullptr); }
+    } keysBack{owner};
     QFileDialog dialog(owner, caption, QDir(folder).absolutePath());
     dialog.setObjectName(QStringLiteral("dlgSave"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QAction;
 class QListView;
 
 namespace quillon {
@@ -51,6 +52,8 @@ public:
     SpeedButton* btnTapeClear = nullptr;
     SpeedButton* btnTapeSave = nullptr;
     SpeedButton* btnTapeClose = nullptr;
+    // The list's right-click entry: the chosen line to the clipboard.
+    QAction* actTapeCopyLine = nullptr;
 
     Tape& tape() { return tape_; }
 
@@ -73,6 +76,7 @@ public:
 
     void btnTapeCopyClick(QObject* sender);
     void btnTapeClearClick(QObject* sender);
+    void actTapeCopyLineExecute(QObject* sender);
     // The tape as plain text or, for a name ending in ".csv", CSV, to a file the user
     // chooses in the system's save dialog.
     void btnTapeSaveClick(QObject* sender);
