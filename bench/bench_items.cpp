@@ -1,7 +1,7 @@
 // Loading a long item list into the drop-down, and one priced pick, each against a bare
 // baseline measured in the same run.
-#include "platform/speedbutton.h"
 #include "ui/main.h"
+#include "widgets/speedbutton.h"
 
 #include "bench/ratios.h"
 

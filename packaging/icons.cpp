@@ -15,7 +15,7 @@
 #include <cstring>
 
 namespace {
-#include "platform/pictures/icon.xpm"
+#include "widgets/pictures/icon.xpm"
 
 QImage drawn(const QImage& picture, int size) {
     // Pixel art: whole multiples keep hard pixel edges; smaller sizes are averaged.

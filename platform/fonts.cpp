@@ -1,6 +1,7 @@
 #include "platform/fonts.h"
 
 #include "platform/desktop.h"
+#include "platform/log.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -15,17 +16,16 @@
 
 #include <system_error>
 
-#ifdef QUILLON_HAVE_FONTCONFIG
-#include <fontconfig/fontconfig.h>
-#endif
-
 namespace quillon {
 
 void loadClassicFaces() {
     static const bool loaded = [] {
-        for (const QString& path : classicFaceFiles())
-            if (QFile::exists(path))
-                QFontDatabase::addApplicationFont(path);
+        for (const QString& path : classicFaceFiles()) {
+            if (!QFile::exists(path))
+                qCInfo(logFonts) << "no face file" << path << "- another face stands in";
+            else if (QFontDatabase::addApplicationFont(path) < 0)
+                qCWarning(logFonts) << "the face file" << path << "did not load";
+        }
         return true;
     }();
     (void)loaded;
@@ -147,20 +147,15 @@ FontPreparation::FontPreparation() {
         return; // the first window prepares them
     try {
         thread_ = std::thread(prepareFonts);
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& e) {
         // The first window prepares the fonts itself.
+        qCWarning(logFonts) << "no thread to prepare the fonts:" << e.what();
     }
 }
 
 FontPreparation::~FontPreparation() {
     if (thread_.joinable())
         thread_.join();
-}
-
-void readFontConfig() {
-#ifdef QUILLON_HAVE_FONTCONFIG
-    FcInit();
-#endif
 }
 
 } // namespace quillon

@@ -1,6 +1,7 @@
 #include "platform/globalkey.h"
 
 #include "core/error.h"
+#include "platform/log.h"
 
 #include "platform/onscreen.h"
 
@@ -11,16 +12,9 @@
 
 namespace quillon {
 
-// Each made by its window system's own file, where that file is built.
-#ifdef Q_OS_WIN
-std::unique_ptr<GlobalKey> makeWindowsGlobalKey();
-#endif
-#if defined(QUILLON_HAVE_XCB) && QT_CONFIG(xcb)
-std::unique_ptr<GlobalKey> makeX11GlobalKey();
-#endif
-#ifdef QUILLON_HAVE_PORTAL
-std::unique_ptr<GlobalKey> makeWaylandGlobalKey();
-#endif
+// The one of the window system Qt runs on, among those this build has (globalkeys.cpp.in,
+// which the build fills in); none where it has none for that platform.
+std::unique_ptr<GlobalKey> makeSystemGlobalKey(const QString& platform);
 
 namespace {
 constexpr Qt::KeyboardModifiers kHoldingModifiers =
@@ -122,19 +116,9 @@ std::unique_ptr<GlobalKey> GlobalKey::create() {
     if (factory())
         return factory()();
     const QString platform = QGuiApplication::platformName();
-    std::unique_ptr<GlobalKey> made;
-#ifdef Q_OS_WIN
-    if (platform == QLatin1String("windows"))
-        made = makeWindowsGlobalKey();
-#endif
-#if defined(QUILLON_HAVE_XCB) && QT_CONFIG(xcb)
-    if (platform == QLatin1String("xcb"))
-        made = makeX11GlobalKey();
-#endif
-#ifdef QUILLON_HAVE_PORTAL
-    if (platform.startsWith(QLatin1String("wayland")))
-        made = makeWaylandGlobalKey();
-#endif
+    std::unique_ptr<GlobalKey> made = makeSystemGlobalKey(platform);
+    if (!made)
+        qCInfo(logKeys) << "no show/hide key on the platform" << platform;
     if (!made)
         made = std::make_unique<NoGlobalKey>();
     return made;

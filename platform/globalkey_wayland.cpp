@@ -3,8 +3,8 @@
 // offers the portal, it asks the user to confirm the key and reports its presses.
 #include "platform/globalkey.h"
 
-#ifdef QUILLON_HAVE_PORTAL
 #include "core/error.h"
+#include "platform/log.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -155,11 +155,16 @@ private slots:
     }
 
     void sessionCreated(uint response, const QVariantMap& results) {
-        if (response != 0 || !held_)
+        if (response != 0 || !held_) {
+            if (response != 0)
+                qCWarning(logKeys) << "the portal made no shortcut session, response" << response;
             return;
+        }
         session_ = results.value(QStringLiteral("session_handle")).toString();
-        if (session_.isEmpty())
+        if (session_.isEmpty()) {
+            qCWarning(logKeys) << "the portal's session came without a handle";
             return;
+        }
         Shortcut shortcut{kShortcutId,
                           {{QStringLiteral("description"), QStringLiteral("Show or hide Quillon")},
                            {QStringLiteral("preferred_trigger"), triggerText(*held_)}}};
@@ -178,6 +183,10 @@ private:
     bool offered() const {
         if (!offered_) {
             offered_ = bus_.isConnected() && portalVersion() > 0;
+            if (!*offered_)
+                qCInfo(logKeys) << (bus_.isConnected() ? "the desktop offers no global shortcuts "
+                                                         "portal"
+                                                       : "no session bus for the portal");
             if (*offered_)
                 bus_.connect(kService, kPath, kInterface, QStringLiteral("Activated"),
                              const_cast<PortalGlobalKey*>(this),
@@ -241,4 +250,3 @@ std::unique_ptr<GlobalKey> makeWaylandGlobalKey() {
 } // namespace quillon
 
 #include "globalkey_wayland.moc"
-#endif

@@ -2,13 +2,12 @@
 // state of Num Lock and Caps Lock, on the toolkit's own connection to the X server.
 #include "platform/globalkey.h"
 
-#include <QGuiApplication>
-
-#if defined(QUILLON_HAVE_XCB) && QT_CONFIG(xcb)
 #include "core/error.h"
+#include "platform/log.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
@@ -432,10 +431,11 @@ private:
 
 std::unique_ptr<GlobalKey> makeX11GlobalKey() {
     auto* x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x || !x->connection())
+    if (!x || !x->connection()) {
+        qCWarning(logKeys) << "Qt's X11 platform gives no X connection";
         return nullptr;
+    }
     return std::make_unique<X11GlobalKey>(x->connection());
 }
 
 } // namespace quillon
-#endif

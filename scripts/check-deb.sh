@@ -29,7 +29,7 @@ done
 
 sys=$root/build-package/bookworm
 tmp=$(mktemp -d)
-xvfb= app=
+xvfb='' app=''
 cleanup() {
     [[ -n $app ]] && kill "$app" 2>/dev/null
     [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null

@@ -96,7 +96,8 @@ fi
 # Test discovery starts the test programs during the build; give Qt a runtime folder.
 if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
     export XDG_RUNTIME_DIR="$root/build/.runtime"
-    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+    mkdir -p "$root/build"
+    [[ -d $XDG_RUNTIME_DIR ]] || mkdir -m 700 "$XDG_RUNTIME_DIR"
 fi
 # The Windows program and its two packages in build-windows/dist/, built with the Qt for
 # Windows that qt-windows.sh builds once into the user's cache; the Windows tests use both.

@@ -3,7 +3,6 @@
 #include "core/error.h"
 #include "core/items.h"
 #include "platform/displaytext.h"
-#include "platform/speedbutton.h"
 #include "tests/support/errorof.h"
 #include "tests/support/forms.h"
 #include "tests/support/keys.h"
@@ -13,6 +12,7 @@
 #include "ui/main.h"
 #include "ui/startup.h"
 #include "ui/tapewindow.h"
+#include "widgets/speedbutton.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

@@ -4,7 +4,6 @@
 // tests/CMakeLists.txt).
 #include "core/tape.h"
 #include "platform/separator.h"
-#include "platform/speedbutton.h"
 #include "tests/support/asuser.h"
 #include "tests/support/forms.h"
 #include "tests/support/keys.h"
@@ -12,6 +11,7 @@
 #include "ui/main.h"
 #include "ui/startup.h"
 #include "ui/tapewindow.h"
+#include "widgets/speedbutton.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,8 +1,6 @@
 // The main window as a window: start-up preferences, the error box of a failed
 // start-up read, the radio groups, folding, hints, focus and stay-on-top.
 #include "platform/desktop.h"
-#include "platform/pictures.h"
-#include "platform/speedbutton.h"
 #include "platform/window.h"
 #include "tests/support/forms.h"
 #include "tests/support/keys.h"
@@ -12,6 +10,8 @@
 #include "ui/setup.h"
 #include "ui/startup.h"
 #include "ui/tapewindow.h"
+#include "widgets/pictures.h"
+#include "widgets/speedbutton.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

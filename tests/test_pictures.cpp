@@ -1,5 +1,5 @@
 // The built-in pictures and the transparency applied to glyphs.
-#include "platform/pictures.h"
+#include "widgets/pictures.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -39,15 +39,15 @@ QImage argb(const QPixmap& pixmap) {
     return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
-#include "platform/pictures/anvil.xpm"
-#include "platform/pictures/armour.xpm"
-#include "platform/pictures/close.xpm"
-#include "platform/pictures/icon.xpm"
-#include "platform/pictures/minus.xpm"
-#include "platform/pictures/options.xpm"
-#include "platform/pictures/plus.xpm"
-#include "platform/pictures/shield.xpm"
-#include "platform/pictures/weapon.xpm"
+#include "widgets/pictures/anvil.xpm"
+#include "widgets/pictures/armour.xpm"
+#include "widgets/pictures/close.xpm"
+#include "widgets/pictures/icon.xpm"
+#include "widgets/pictures/minus.xpm"
+#include "widgets/pictures/options.xpm"
+#include "widgets/pictures/plus.xpm"
+#include "widgets/pictures/shield.xpm"
+#include "widgets/pictures/weapon.xpm"
 
 // The program reads its pictures itself; every one comes out as Qt's own reader reads it.
 TEST(Pictures, EveryPictureReadsPixelForPixelAsQtReadsIt) {

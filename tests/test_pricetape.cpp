@@ -1,12 +1,12 @@
 // The display's clipboard commands and the price tape, worked as the user works them:
 // right clicks on the display, clicks in its menu, real keys, picks in the item list.
-#include "platform/speedbutton.h"
 #include "tests/support/forms.h"
 #include "tests/support/keys.h"
 #include "tests/support/modal.h"
 #include "ui/main.h"
 #include "ui/startup.h"
 #include "ui/tapewindow.h"
+#include "widgets/speedbutton.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -1,11 +1,11 @@
 // Both windows on a scaled screen (the scale factor comes from the environment): the
 // stand-in for the classic bitmap faces must leave every caption room to show whole.
-#include "platform/speedbutton.h"
 #include "tests/support/forms.h"
 #include "tests/support/workdir.h"
 #include "ui/main.h"
 #include "ui/setup.h"
 #include "ui/startup.h"
+#include "widgets/speedbutton.h"
 
 #include <QAbstractButton>
 #include <QApplication>

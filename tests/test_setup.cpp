@@ -808,6 +808,15 @@ TEST_F(Setup, AboutPageLogoSitsOnThePagesOwnBackground) {
     EXPECT_GT(inked, 20);
 }
 
+TEST_F(Setup, AboutPageMailLinkIsUnderlinedInTheDialogsFace) {
+    start(kStored);
+    QFont font;
+    whileOptionsOpen([&] { font = control("URLLabel1")->font(); });
+    EXPECT_EQ(font.family(), "MS Sans Serif");
+    EXPECT_EQ(font.pixelSize(), 11);
+    EXPECT_TRUE(font.underline());
+}
+
 TEST(Startup, MissingHelpFileEndsStartupWithTheFatalBox) {
     WorkDir dir({"options.txt", "armour.txt"});
     ModalCloser boxes;

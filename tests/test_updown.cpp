@@ -1,6 +1,6 @@
 // Spin buttons joined to a numeric field, worked with real clicks and keys.
-#include "platform/updown.h"
 #include "ui/numedit.h"
+#include "widgets/updown.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>

@@ -1,5 +1,5 @@
 // The About page's mail link: which captions make a link, and what a click does.
-#include "platform/urllabel.h"
+#include "widgets/urllabel.h"
 
 #include <QFontInfo>
 #include <QPalette>
@@ -104,12 +104,17 @@ TEST_F(URLLabelTest, OtherClicksOpenNothing) {
 }
 
 TEST_F(URLLabelTest, LooksLikeAMailLink) {
-    URLLabel label;
+    QWidget page;
+    QFont face(QStringLiteral("Arial"));
+    face.setPixelSize(15);
+    page.setFont(face);
+    URLLabel& label = *new URLLabel(&page);
     label.setText("<b>quillon@example.org</b>");
     EXPECT_EQ(label.textFormat(), Qt::PlainText);
     EXPECT_EQ(label.cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_EQ(label.font().family(), "MS Sans Serif");
-    EXPECT_EQ(label.font().pixelSize(), 11);
+    // Its window's face, underlined.
+    EXPECT_EQ(label.font().family(), "Arial");
+    EXPECT_EQ(label.font().pixelSize(), 15);
     EXPECT_TRUE(label.font().underline());
     EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(0, 0, 255));
     EXPECT_EQ(label.focusPolicy(), Qt::NoFocus);

@@ -7,9 +7,9 @@
 
 #include "platform/clipboard.h"
 #include "platform/errorbox.h"
-#include "platform/panel.h"
 #include "platform/separator.h"
-#include "platform/speedbutton.h"
+#include "widgets/panel.h"
+#include "widgets/speedbutton.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

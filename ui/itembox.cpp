@@ -2,7 +2,7 @@
 
 #include "ui/itemmodel.h"
 
-#include "platform/accessible.h"
+#include "widgets/accessible.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>

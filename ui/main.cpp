@@ -11,12 +11,12 @@
 #include "platform/desktop.h"
 #include "platform/errorbox.h"
 #include "platform/fonts.h"
-#include "platform/panel.h"
 #include "platform/placement.h"
 #include "platform/separator.h"
-#include "platform/speedbutton.h"
-#include "platform/widgets.h"
 #include "platform/window.h"
+#include "widgets/panel.h"
+#include "widgets/speedbutton.h"
+#include "widgets/widgets.h"
 
 #include <QApplication>
 #include <QKeyEvent>

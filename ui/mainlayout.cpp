@@ -8,11 +8,11 @@
 
 #include "platform/desktop.h"
 #include "platform/fonts.h"
-#include "platform/panel.h"
-#include "platform/pictures.h"
-#include "platform/speedbutton.h"
-#include "platform/widgets.h"
 #include "platform/window.h"
+#include "widgets/panel.h"
+#include "widgets/pictures.h"
+#include "widgets/speedbutton.h"
+#include "widgets/widgets.h"
 
 namespace quillon {
 

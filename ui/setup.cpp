@@ -7,14 +7,14 @@
 #include "core/version.h"
 #include "platform/errorbox.h"
 #include "platform/fonts.h"
-#include "platform/pictures.h"
-#include "platform/tabcycle.h"
-#include "platform/updown.h"
-#include "platform/urllabel.h"
-#include "platform/widgets.h"
 #include "platform/window.h"
 #include "ui/autofile.h"
 #include "ui/numedit.h"
+#include "widgets/pictures.h"
+#include "widgets/tabcycle.h"
+#include "widgets/updown.h"
+#include "widgets/urllabel.h"
+#include "widgets/widgets.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

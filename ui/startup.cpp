@@ -5,7 +5,7 @@
 #include "platform/desktop.h"
 #include "platform/errorbox.h"
 #include "platform/fonts.h"
-#include "platform/pictures.h"
+#include "platform/memory.h"
 #include "platform/sessionbus.h"
 #include "platform/window.h"
 #include "platform/windowsystem.h"
@@ -14,11 +14,9 @@
 #include "ui/main.h"
 #include "ui/setup.h"
 #include "ui/tapewindow.h"
+#include "widgets/pictures.h"
 
 #include <QApplication>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <exception>
 #include <memory>
 #include <string>
@@ -121,11 +119,7 @@ bool stayOnTopSaved() {
 } // namespace
 
 int runApplication(int argc, char** argv) {
-#ifdef __GLIBC__
-    // The helper threads allocate little and briefly: one heap for all threads keeps what
-    // they free for the rest of the program, where a heap of their own would keep it idle.
-    mallopt(M_ARENA_MAX, 1);
-#endif
+    useOneHeap();
     // Chosen before the application object, which loads the platform plugin, and before
     // the bus thread, as it reads the environment.
     CommandLine line(argc, argv,

@@ -4,19 +4,19 @@
 #include "core/options.h"
 #include "core/readfile.h"
 
-#include "platform/announce.h"
 #include "platform/clipboard.h"
 #include "platform/displaytext.h"
 #include "platform/errorbox.h"
 #include "platform/fonts.h"
 #include "platform/onscreen.h"
-#include "platform/panel.h"
-#include "platform/pictures.h"
 #include "platform/savedialog.h"
 #include "platform/separator.h"
-#include "platform/speedbutton.h"
-#include "platform/widgets.h"
 #include "platform/window.h"
+#include "widgets/announce.h"
+#include "widgets/panel.h"
+#include "widgets/pictures.h"
+#include "widgets/speedbutton.h"
+#include "widgets/widgets.h"
 
 #include <QAction>
 #include <QDir>

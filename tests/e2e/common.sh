@@ -21,6 +21,7 @@ leftovers=()
 # end_started_on_exit: on the way out, everything in pids ends, and $tmp and the
 # leftovers go.
 end_started_on_exit() {
+    # shellcheck disable=SC2154 # $tmp is the sourcing script's
     trap 'kill_started; reap_started; rm -f "${leftovers[@]}"; rm -rf "$tmp"' EXIT
     trap 'exit 130' INT TERM
 }

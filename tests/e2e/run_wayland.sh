@@ -259,6 +259,7 @@ awk -v w="window=$hex" '
     index($0, "MapWindow") && index($0, w) { exit !above }
     END { if (!above) exit 1 }' "$tmp/xtrace.log" ||
     fail "the X window was not mapped with _NET_WM_STATE_ABOVE"
+# shellcheck disable=SC2317 # called by check_keys
 opened() { x_window Options >/dev/null; }
 check_keys "with XWayland" wayland-xwayland.png
 stop

@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
-"""Keeps the includes of the three layers pointing downwards.
+"""Keeps the includes of the four layers pointing downwards.
 
     core      includes only core headers, and of Qt only QtCore;
+    widgets   includes core and widgets headers;
     platform  includes core and platform headers;
-    ui        includes core, platform and ui headers;
-each layer is built from its own folder alone (core/, platform/, ui/; ui/program.cpp
-beside the windows holds main() and belongs to the program), no project header takes
-part in an include cycle, and every source file of those folders belongs to exactly one
-layer, so that a new file cannot slip past these rules (a file built only on Windows,
-named *_win.cpp, counts in its folder's layer on other systems).
+    ui        includes core, widgets, platform and ui headers;
+each layer is built from its own folder alone (core/, widgets/, platform/, ui/;
+ui/program.cpp beside the windows holds main() and belongs to the program), no project
+header takes part in an include cycle, and every source file of those folders belongs to
+exactly one layer, so that a new file cannot slip past these rules. A library lists its
+files for the other systems too, unbuilt, so they are checked on every system.
 
-Usage: check_layers.py ROOT GENERATED QT_INCLUDES CORE PLATFORM UI PROGRAM
-where the last five are comma-separated lists (a target's sources, Qt Core's include
+Usage: check_layers.py ROOT GENERATED QT_INCLUDES CORE WIDGETS PLATFORM UI PROGRAM
+where the last six are comma-separated lists (a target's sources, Qt Core's include
 folders) as the build gives them. Prints every broken rule and exits 1 if there is one.
 """
 import os
@@ -19,9 +20,8 @@ import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
-FOLDERS = ("core", "platform", "ui")
+FOLDERS = ("core", "widgets", "platform", "ui")
 PROGRAM = "ui/program.cpp"
-WINDOWS_ONLY = "_win.cpp"
 
 
 def split(listing):
@@ -30,7 +30,8 @@ def split(listing):
 
 def main(argv):
     root, generated, qt_includes = argv[1], argv[2], split(argv[3])
-    layers = {name: split(arg) for name, arg in zip(("core", "platform", "ui", "program"), argv[4:8])}
+    names = ("core", "widgets", "platform", "ui", "program")
+    layers = {name: split(arg) for name, arg in zip(names, argv[4:9])}
     qt_core = [d for d in qt_includes if os.path.basename(d.rstrip("/")) == "QtCore"]
     if not qt_core:
         print("no QtCore folder among Qt Core's include folders: " + ", ".join(qt_includes))
@@ -62,16 +63,13 @@ def main(argv):
                 problems.append(f"{name} is built into {layer}, outside its folder's layer")
             layer_of[name] = layer
 
-    # Every C++ file of the program's folders is in a layer. One built only for Windows
-    # (named *_win.cpp) belongs to its folder's layer elsewhere too, and is checked there.
+    # Every C++ file of the program's folders is in a layer.
     for folder in FOLDERS:
         for dirpath, _, filenames in os.walk(os.path.join(root, folder)):
             for filename in filenames:
                 if filename.endswith((".h", ".cpp")):
                     name = project_name(os.path.join(dirpath, filename))
-                    if name not in layer_of and filename.endswith(WINDOWS_ONLY):
-                        layer_of[name] = folder
-                    elif name not in layer_of:
+                    if name not in layer_of:
                         problems.append(f"{name} belongs to no layer")
 
     def resolve(name):
@@ -90,9 +88,10 @@ def main(argv):
 
     allowed = {
         "core": {"core"},
+        "widgets": {"core", "widgets"},
         "platform": {"core", "platform"},
-        "ui": {"core", "platform", "ui"},
-        "program": {"core", "platform", "ui"},
+        "ui": {"core", "widgets", "platform", "ui"},
+        "program": {"core", "widgets", "platform", "ui"},
     }
     edges = {}
     for name, layer in sorted(layer_of.items()):
@@ -101,7 +100,7 @@ def main(argv):
             project = resolve(target) if kind == '"' else None
             if project:
                 edges[name].append(project)
-                if project.endswith(".xpm") and name.startswith("platform/"):
+                if project.endswith(".xpm") and name.startswith("widgets/"):
                     continue
                 target_layer = layer_of.get(project)
                 if target_layer is None:

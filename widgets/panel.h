@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/bevel.h"
+#include "widgets/bevel.h"
 
 #include <QFrame>
 

@@ -1,4 +1,4 @@
-#include "platform/pictures.h"
+#include "widgets/pictures.h"
 
 #include <QColor>
 #include <QFont>
@@ -16,15 +16,15 @@ namespace quillon::pictures {
 namespace {
 // Compiled in and decoded straight from the arrays: reading them as files would make Qt
 // scan and load its image-format plugins at start-up.
-#include "platform/pictures/anvil.xpm"
-#include "platform/pictures/armour.xpm"
-#include "platform/pictures/close.xpm"
-#include "platform/pictures/icon.xpm"
-#include "platform/pictures/minus.xpm"
-#include "platform/pictures/options.xpm"
-#include "platform/pictures/plus.xpm"
-#include "platform/pictures/shield.xpm"
-#include "platform/pictures/weapon.xpm"
+#include "widgets/pictures/anvil.xpm"
+#include "widgets/pictures/armour.xpm"
+#include "widgets/pictures/close.xpm"
+#include "widgets/pictures/icon.xpm"
+#include "widgets/pictures/minus.xpm"
+#include "widgets/pictures/options.xpm"
+#include "widgets/pictures/plus.xpm"
+#include "widgets/pictures/shield.xpm"
+#include "widgets/pictures/weapon.xpm"
 
 // Our pictures use one character a pixel and "#RRGGBB" or "None" colours; that much is
 // read here. Qt's own reader would page in its colour-name table and parse code at every

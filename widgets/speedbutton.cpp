@@ -1,8 +1,8 @@
-#include "platform/speedbutton.h"
+#include "widgets/speedbutton.h"
 
-#include "platform/accessible.h"
-#include "platform/bevel.h"
-#include "platform/pictures.h"
+#include "widgets/accessible.h"
+#include "widgets/bevel.h"
+#include "widgets/pictures.h"
 
 #include <QAccessibleWidget>
 #include <QPainter>

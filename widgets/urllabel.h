@@ -6,11 +6,11 @@
 
 namespace quillon {
 
-// A mail link: shows its caption, an e-mail address, blue and underlined, with a hand
-// pointer, and a left click asks the system to write a mail to it. Only a plain
-// address (local@domain of letters, digits and a few marks) is taken; any other
-// caption is shown but the click does nothing, so no caption can smuggle headers,
-// further recipients or another kind of link in.
+// A mail link: shows its caption, an e-mail address, blue and underlined in its
+// window's face, with a hand pointer, and a left click asks the system to write a mail to it. Only
+// a plain address (local@domain of letters, digits and a few marks) is taken; any other caption is
+// shown but the click does nothing, so no caption can smuggle headers, further recipients or
+// another kind of link in.
 class URLLabel : public QLabel {
     Q_OBJECT
 

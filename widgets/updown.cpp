@@ -1,6 +1,6 @@
-#include "platform/updown.h"
+#include "widgets/updown.h"
 
-#include "platform/bevel.h"
+#include "widgets/bevel.h"
 
 #include "core/spinstep.h"
 

@@ -1,6 +1,6 @@
-#include "platform/widgets.h"
+#include "widgets/widgets.h"
 
-#include "platform/accessible.h"
+#include "widgets/accessible.h"
 
 #include <QAccessibleWidget>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "platform/tabcycle.h"
+#include "widgets/tabcycle.h"
 
 #include <QApplication>
 #include <QRadioButton>

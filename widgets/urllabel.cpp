@@ -1,7 +1,4 @@
-#include "platform/urllabel.h"
-
-#include "platform/fonts.h"
-#include "platform/window.h"
+#include "widgets/urllabel.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -60,10 +57,10 @@ URLLabel::URLLabel(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    loadClassicFaces();
-    QFont font = pixelFont(QStringLiteral("MS Sans Serif"), 11);
-    font.setUnderline(true);
-    setFont(font);
+    // The window's own face, underlined.
+    QFont underlined;
+    underlined.setUnderline(true);
+    setFont(underlined);
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, QColor(0, 0, 255));
     setPalette(pal);
