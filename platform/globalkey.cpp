@@ -2,7 +2,6 @@
 
 #include "core/error.h"
 #include "platform/log.h"
-
 #include "platform/onscreen.h"
 
 #include <QApplication>

@@ -1,5 +1,6 @@
 // The show/hide key on X11: a passive grab of the key on every root window, in every
-// state of Num Lock and Caps Lock, on the toolkit's own connection to the X server.
+// state of Caps Lock and of Num Lock (where Num Lock does not choose between the keypad's
+// digits and moves), on the toolkit's own connection to the X server.
 #include "platform/globalkey.h"
 
 #include "core/error.h"

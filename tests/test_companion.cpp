@@ -4,7 +4,6 @@
 #include "core/error.h"
 #include "platform/globalkey.h"
 #include "platform/onscreen.h"
-#include "platform/speedbutton.h"
 #include "tests/support/forms.h"
 #include "tests/support/keys.h"
 #include "tests/support/modal.h"
