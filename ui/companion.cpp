@@ -28,8 +28,8 @@ constexpr int kChoices[] = {100, 90, 75, 50};
 
 // Why a key cannot show and hide Quillon, before the desktop is asked: a key of its own
 // windows, named by what it does, or one every program would lose.
-QString refusalOf(QKeyCombination key) {
-    const QString own = ownKeyRefusal(key);
+QString refusalOf(QKeyCombination key, const QWidget* main) {
+    const QString own = ownKeyRefusal(key, main);
     return own.isEmpty() ? keyRefusal(key) : own;
 }
 } // namespace
@@ -126,7 +126,7 @@ void CompanionEntries::takeStoredKey() {
     startRefusal_.clear();
     if (!hotKey_ || key_->held() == hotKey_)
         return;
-    startRefusal_ = refusalOf(*hotKey_);
+    startRefusal_ = refusalOf(*hotKey_, main_);
     if (!startRefusal_.isEmpty())
         return;
     try {
@@ -144,7 +144,8 @@ void CompanionEntries::actHotKeyExecute(QObject*) {
         takeStoredKey();
     TfrmHotKey dialog(
         main_, hotKey_, settable ? startRefusal_ : unavailable, settable,
-        [this](std::optional<QKeyCombination> key) { applyHotKey(key); }, refusalOf);
+        [this](std::optional<QKeyCombination> key) { applyHotKey(key); },
+        [this](QKeyCombination key) { return refusalOf(key, main_); });
     dialog.exec();
     giveKeyboardTo(main_);
 }
@@ -159,7 +160,7 @@ void CompanionEntries::applyHotKey(std::optional<QKeyCombination> key) {
         return;
     }
     if (key)
-        if (const QString refused = refusalOf(*key); !refused.isEmpty())
+        if (const QString refused = refusalOf(*key, main_); !refused.isEmpty())
             throw Error(refused.toStdString());
     const std::optional<QKeyCombination> before = key_->held();
     key_->hold(key);

@@ -2,6 +2,11 @@
 
 #include "platform/globalkey.h"
 
+#include <QAction>
+#include <QKeySequence>
+#include <QShortcut>
+#include <QWidget>
+
 namespace quillon {
 
 namespace {
@@ -62,7 +67,7 @@ const char* calculatorUse(Qt::Key key) {
 }
 } // namespace
 
-QString ownKeyUse(QKeyCombination key) {
+QString ownKeyUse(QKeyCombination key, const QWidget* window) {
     const Qt::KeyboardModifiers modifiers = key.keyboardModifiers() & ~Qt::KeypadModifier;
     if (modifiers == Qt::NoModifier) {
         if (key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9)
@@ -70,14 +75,26 @@ QString ownKeyUse(QKeyCombination key) {
         if (const char* use = calculatorUse(key.key()))
             return QString::fromLatin1(use);
     }
+    const QKeyCombination plain(modifiers, key.key());
     for (const OwnKey& own : kOwnKeys)
-        if (own.key == QKeyCombination(modifiers, key.key()))
+        if (own.key == plain)
             return QString::fromLatin1(own.use);
+    if (!window)
+        return {};
+    // Shortcuts the windows got since: an entry's own, or a key of the window.
+    const QKeySequence pressed(plain);
+    for (const QAction* action : window->findChildren<QAction*>())
+        if (action->shortcuts().contains(pressed))
+            return QStringLiteral("is \"%1\"")
+                .arg(QString(action->text()).remove(QLatin1Char('&')));
+    for (const QShortcut* shortcut : window->findChildren<QShortcut*>())
+        if (shortcut->keys().contains(pressed))
+            return QStringLiteral("is a shortcut of Quillon's window");
     return {};
 }
 
-QString ownKeyRefusal(QKeyCombination key) {
-    const QString use = ownKeyUse(key);
+QString ownKeyRefusal(QKeyCombination key, const QWidget* window) {
+    const QString use = ownKeyUse(key, window);
     if (use.isEmpty())
         return {};
     return QStringLiteral("%1 is Quillon's own key: it %2. Choose another key.")
