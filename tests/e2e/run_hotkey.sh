@@ -127,7 +127,7 @@ leaves_to_game() {
     ! up_and_active || fail "$1: $2 toggled Quillon"
 }
 
-game="" dlg=""
+game="" dlg="" box=""
 for wm in none openbox; do
     unset wm_pid
     if [[ $wm == openbox ]]; then
@@ -252,6 +252,24 @@ for wm in none openbox; do
     poll 10 eval '[[ -z "$(window_of "$app_pid" "^Save the price tape\$")" ]]' ||
         fail "$wm: Escape left the Save dialog open"
     keys_reach_calculator "$wm: after the Save dialog"
+
+    step "$wm: an error box goes away and comes back with the program, then hands back the keys"
+    mv "$dir/options.txt" "$dir/options.away"
+    right_click_display
+    xdotool key Up Up Up Up Up Right Down Down Return # "Opacity", "75 %": cannot be stored
+    box=""
+    poll 10 eval 'box=$(windows_of "$app_pid" "^Quillon\$" | grep -vx "$wid" | head -n1); [[ -n $box ]]' ||
+        fail "$wm: no box said the opacity could not be stored"
+    poll 10 has_focus "$box" || fail "$wm: the box does not have the keys"
+    xdotool key --clearmodifiers ctrl+alt+q
+    poll 10 eval '! viewable "$wid" && ! viewable "$box"' || fail "$wm: the key left Quillon or its box on screen"
+    xdotool key --clearmodifiers ctrl+alt+q
+    poll 10 eval 'viewable "$wid" && viewable "$box" && has_focus "$box"' ||
+        fail "$wm: the key did not bring back Quillon with its box active"
+    xdotool key Return
+    poll 10 eval '! viewable "$box"' || fail "$wm: Enter left the box open"
+    mv "$dir/options.away" "$dir/options.txt"
+    keys_reach_calculator "$wm: after the box"
 
     if [[ $wm == none ]]; then
         step "$wm: the first press after \"-\" hides the window"
