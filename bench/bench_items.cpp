@@ -1,7 +1,6 @@
 // Loading a long item list into the drop-down, and one priced pick, each against a bare
 // baseline measured in the same run.
 #include "ui/main.h"
-#include "widgets/speedbutton.h"
 
 #include "bench/ratios.h"
 
@@ -75,14 +74,18 @@ Fixture& fixture() {
     return *theFixture;
 }
 
+QComboBox* itemsOf(const TfrmMain& w) {
+    return w.findChild<QComboBox*>(QStringLiteral("cbItems"));
+}
+
 void loadItemsBench(benchmark::State& state) {
     TfrmMain& w = *fixture().window;
     w.difficultFirst = true;
     for (auto _ : state) {
-        w.btnArmourClick(w.btnArmour);
+        w.btnArmourClick();
         QApplication::processEvents(); // the one repaint
     }
-    if (w.cbItems->count() != kLongList)
+    if (itemsOf(w)->count() != kLongList)
         state.SkipWithError("list not loaded");
 }
 BENCHMARK(loadItemsBench)->Name("loadItems")->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -116,14 +119,15 @@ BENCHMARK(stringListModelBench)
 void pickBench(benchmark::State& state) {
     TfrmMain& w = *fixture().window;
     w.difficultFirst = false;
-    w.btnWeaponClick(w.btnWeapon);
+    w.btnWeaponClick();
+    QComboBox* items = itemsOf(w);
     int row = 1;
     for (auto _ : state) {
-        w.cbItems->setCurrentIndex(row);
-        emit w.cbItems->activated(row);
-        row = row % (w.cbItems->count() - 1) + 1;
+        items->setCurrentIndex(row);
+        emit items->activated(row);
+        row = row % (items->count() - 1) + 1;
     }
-    if (w.lblBox->text() == "0")
+    if (w.displayText() == "0")
         state.SkipWithError("nothing priced");
 }
 BENCHMARK(pickBench)->Name("pick")->Unit(benchmark::kMicrosecond)->UseRealTime();

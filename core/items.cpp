@@ -84,8 +84,12 @@ int32_t ItemSession::ingotValue(std::optional<Quality> quality) const {
     return findOption(optionsPath(), ingotOptionName(*kind_, *quality));
 }
 
-int32_t ItemSession::price(int32_t index, std::optional<Quality> quality, int32_t ingotValue) {
-    return pricer_.pick(lines_, index, quality, ingotValue);
+int32_t ItemSession::price(int32_t index, std::optional<Quality> quality,
+                           const std::function<void()>& valueRead) {
+    const int32_t value = ingotValue(quality);
+    if (valueRead)
+        valueRead();
+    return pricer_.pick(lines_, index, quality, value);
 }
 
 const char* qualityCaption(Quality quality) {

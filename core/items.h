@@ -3,6 +3,7 @@
 #include "core/stringlist.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -94,9 +95,11 @@ public:
     // The value of one ingot of this list's kind at `quality`, read afresh from the
     // options file; 0, with nothing read, without a quality or a loaded list.
     int32_t ingotValue(std::optional<Quality> quality) const;
-    // Prices line `index` from its own number and reports the pick. Throws when that
-    // number is not an integer.
-    int32_t price(int32_t index, std::optional<Quality> quality, int32_t ingotValue);
+    // Prices line `index` from its own number and the ingot value at `quality`, and
+    // reports the pick. `valueRead` runs once the value is read, before the line's number
+    // is. Throws when the options file cannot be read or either number is no integer.
+    int32_t price(int32_t index, std::optional<Quality> quality,
+                  const std::function<void()>& valueRead = {});
 
 private:
     StringList lines_;

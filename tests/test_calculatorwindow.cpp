@@ -218,7 +218,7 @@ TEST_F(CalculatorWindow, KeyReachesTheFocusedControlAfterTheCalculatorUnlessItFa
 TEST_F(CalculatorWindow, KeysReachTheCalculatorFirstWhileTheItemListIsOpen) {
     ASSERT_TRUE(typeKeys("12"));
     QTest::mouseClick(control("cbItems"), Qt::LeftButton);
-    QAbstractItemView* list = frmMain->cbItems->view();
+    QAbstractItemView* list = frmMain->findChild<QComboBox*>(QStringLiteral("cbItems"))->view();
     ASSERT_TRUE(list->isVisible());
     KeyCounter listKeys;
     list->installEventFilter(&listKeys);

@@ -113,7 +113,7 @@ TEST_F(Faults, ByteOrderMarkBeforeTheOptionsKeepsTheFirstOption) {
     ASSERT_EQ(supplied.substr(0, 18), "DefaultQuality=1\r\n");
     const std::string marked = "\xEF\xBB\xBF" + supplied;
     Forms::start(marked.c_str(), Show::Active);
-    EXPECT_EQ(frmMain->qualityGroup->checkedButton()->objectName(), "btnMQ");
+    EXPECT_EQ(test::qualityDown(), "btnMQ");
     // Difficult items first: the first pick is the hardest armour, 28 ingots at 14.
     pick(1);
     EXPECT_EQ(display(), "392");
@@ -121,7 +121,7 @@ TEST_F(Faults, ByteOrderMarkBeforeTheOptionsKeepsTheFirstOption) {
     EXPECT_FALSE(stillOpen);
     EXPECT_TRUE(boxes.boxes().empty());
     EXPECT_EQ(dir.read("options.txt"), marked);
-    EXPECT_EQ(frmMain->qualityGroup->checkedButton()->objectName(), "btnMQ");
+    EXPECT_EQ(test::qualityDown(), "btnMQ");
 }
 
 TEST_F(Faults, MegabyteLineAndMillionLinesLoadWhole) {

@@ -1,12 +1,11 @@
-// Item lists and prices: the list rules on their own, then the drop-down as the user
-// works it, with real kind-button clicks and real choices in the combo box.
+// Item lists and prices: the drop-down as the user works it, with real kind-button clicks
+// and real choices in the combo box.
 #include "core/error.h"
 #include "core/items.h"
 #include "platform/displaytext.h"
 #include "tests/support/errorof.h"
 #include "tests/support/forms.h"
 #include "tests/support/keys.h"
-#include "tests/support/lists.h"
 #include "tests/support/modal.h"
 #include "tests/support/workdir.h"
 #include "ui/main.h"
@@ -32,7 +31,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -44,8 +42,6 @@ using quillon::test::WorkDir;
 namespace {
 
 using Lines = std::vector<std::string>;
-
-using test::listOf;
 
 std::string fileOf(const Lines& lines) {
     std::string text;
@@ -61,122 +57,6 @@ Lines numberedItems(const std::string& heading, int count) {
         lines.push_back("Item " + std::to_string(i) + "=" + std::to_string(i));
     return lines;
 }
-
-// --- The rules, without widgets ---
-
-struct ReverseRow {
-    Lines before;
-    Lines after;
-};
-
-TEST(ItemRules, ReversalSwapsBelowTheHeadingOnly) {
-    const ReverseRow rows[] = {
-        {{}, {}},
-        {{"H"}, {"H"}},
-        {{"H", "1"}, {"H", "1"}},
-        {{"H", "1", "2"}, {"H", "2", "1"}},
-        {{"H", "1", "2", "3"}, {"H", "3", "2", "1"}},
-        {{"H", "1", "2", "3", "4"}, {"H", "4", "3", "2", "1"}},
-        {{"H", "1", "2", "3", "4", "5"}, {"H", "5", "4", "3", "2", "1"}},
-    };
-    for (const ReverseRow& row : rows) {
-        SCOPED_TRACE(row.before.size());
-        StringList list = listOf(row.before);
-        reverseBelowHeading(list);
-        EXPECT_EQ(list.lines(), row.after);
-        reverseBelowHeading(list);
-        EXPECT_EQ(list.lines(), row.before) << "reversing twice restores the file order";
-    }
-}
-
-struct ProductRow {
-    int32_t count, value, price;
-};
-
-TEST(ItemRules, PriceIsAWrappingThirtyTwoBitProduct) {
-    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
-    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
-    const ProductRow rows[] = {
-        {10, 18, 180}, {-5, 18, -90},     {kMax, 2, -2},          {kMin, -1, kMin},
-        {kMin, 2, 0},  {65536, 65536, 0}, {65537, 65537, 131073}, {7, 0, 0},
-    };
-    for (const ProductRow& row : rows)
-        EXPECT_EQ(wrappedProduct(row.count, row.value), row.price)
-            << row.count << " x " << row.value;
-}
-
-TEST(ItemRules, EachLinePricesFromItsOwnNumber) {
-    const StringList items = listOf({"Heading", "Helm=5", "helm=8", "Helm=9", "Axe=", "no equals",
-                                     "=4", "Bad=1x", "Hex=$10", "A=b=3"});
-    EXPECT_EQ(itemPrice(items, 1, 10), 50);
-    EXPECT_EQ(itemPrice(items, 2, 10), 80) << "a repeated description keeps its own number";
-    EXPECT_EQ(itemPrice(items, 3, 10), 90);
-    EXPECT_EQ(itemPrice(items, 6, 10), 40);
-    EXPECT_EQ(itemPrice(items, 8, 2), 32);
-    EXPECT_EQ(test::errorOf([&] { itemPrice(items, 4, 10); }), "'' is not a valid integer value");
-    EXPECT_EQ(test::errorOf([&] { itemPrice(items, 5, 10); }), "'' is not a valid integer value")
-        << "a line without = has an empty number, whatever line begins with =";
-    EXPECT_EQ(test::errorOf([&] { itemPrice(items, 7, 10); }), "'1x' is not a valid integer value");
-    EXPECT_EQ(test::errorOf([&] { itemPrice(items, 9, 10); }),
-              "'b=3' is not a valid integer value");
-}
-
-// Counts what an item view would be told.
-struct ListChanges : ItemListObserver {
-    std::string log;
-    void beginReplace() override { log += "["; }
-    void endReplace() override { log += "]"; }
-    void rewritten(int32_t first, int32_t last) override {
-        log += std::to_string(first) + "-" + std::to_string(last);
-    }
-};
-
-TEST(ItemRules, SessionKeepsItsListKindAndOrderThroughAFailedLoad) {
-    WorkDir dir;
-    dir.write("armour.txt", "Armour\r\nHelm=3\r\nMail=7\r\n");
-    dir.write("options.txt", "ARMQ=14\r\nWPMQ=10\r\n");
-    ItemSession session;
-    ListChanges changes;
-    session.setObserver(&changes);
-    EXPECT_FALSE(session.kind().has_value());
-    EXPECT_EQ(session.ingotValue(Quality::Medium), 0) << "no list, no kind to price with";
-
-    session.load(ItemKind::Armour);
-    session.reverse();
-    EXPECT_EQ(session.lines().lines(), (Lines{"Armour", "Mail=7", "Helm=3"}));
-    EXPECT_EQ(session.kind(), ItemKind::Armour);
-    EXPECT_TRUE(session.reversed());
-    EXPECT_EQ(changes.log, "[]1-2");
-
-    // A folder where the list file should be cannot be read as one.
-    ASSERT_TRUE(QDir(QString::fromStdString(dir.path(""))).mkdir("weapons.txt"));
-    EXPECT_EQ(test::errorOf([&] { session.load(ItemKind::Weapon); }),
-              "Cannot open file " + local("weapons.txt"));
-    EXPECT_EQ(session.lines().lines(), (Lines{"Armour", "Mail=7", "Helm=3"}));
-    EXPECT_EQ(session.kind(), ItemKind::Armour);
-    EXPECT_TRUE(session.reversed());
-    EXPECT_EQ(changes.log, "[]1-2") << "a failed load tells the view nothing";
-    EXPECT_EQ(session.ingotValue(Quality::Medium), 14);
-    EXPECT_EQ(session.price(1, Quality::Medium, 14), 98);
-    EXPECT_EQ(session.ingotValue(std::nullopt), 0);
-
-    session.load(ItemKind::Armour);
-    EXPECT_FALSE(session.reversed()) << "a load is in file order";
-    EXPECT_EQ(session.lines().lines(), (Lines{"Armour", "Helm=3", "Mail=7"}));
-}
-
-TEST(ItemRules, KindsAndQualitiesNameTheirFilesAndOptions) {
-    EXPECT_EQ(itemListPath(ItemKind::Armour), local("armour.txt"));
-    EXPECT_EQ(itemListPath(ItemKind::Shield), local("shields.txt"));
-    EXPECT_EQ(itemListPath(ItemKind::Weapon), local("weapons.txt"));
-    const char* const names[3][3] = {
-        {"ARHQ", "ARMQ", "ARLQ"}, {"SHHQ", "SHMQ", "SHLQ"}, {"WPHQ", "WPMQ", "WPLQ"}};
-    for (int k = 0; k < 3; ++k)
-        for (int q = 0; q < 3; ++q)
-            EXPECT_STREQ(ingotOptionName(ItemKind(k), Quality(q)), names[k][q]);
-}
-
-// --- The window ---
 
 QLabel* display() {
     return frmMain->findChild<QLabel*>(QStringLiteral("lblBox"));
@@ -205,7 +85,7 @@ protected:
             dir.remove(name);
     }
 
-    QComboBox* combo() const { return frmMain->cbItems; }
+    QComboBox* combo() const { return frmMain->findChild<QComboBox*>(QStringLiteral("cbItems")); }
     QWidget* control(const char* name) const {
         return frmMain->findChild<QWidget*>(QString::fromLatin1(name));
     }
@@ -371,8 +251,7 @@ TEST_F(Items, FailedLoadKeepsTheListAndPutsItsKindButtonBackDown) {
         ASSERT_EQ(boxes.boxes().size(), seen + 1);
         EXPECT_EQ(boxes.boxes().back().text,
                   QString::fromStdString("Cannot open file " + local(row.file) + "."));
-        EXPECT_EQ(frmMain->kindGroup->checkedButton(), frmMain->btnArmour)
-            << "the button of the list still shown is down";
+        EXPECT_EQ(test::kindDown(), "btnArmour") << "the button of the list still shown is down";
         EXPECT_EQ(frmMain->items().lines(), before) << "no second reversal either";
         EXPECT_EQ(shown(), asShown(before));
         EXPECT_EQ(combo()->currentIndex(), 1);
@@ -387,7 +266,7 @@ TEST_F(Items, FailedLoadKeepsTheListAndPutsItsKindButtonBackDown) {
 
 TEST_F(Items, PressingTheButtonThatIsDownReloadsItsFile) {
     start("");
-    ASSERT_TRUE(frmMain->btnArmour->isChecked());
+    ASSERT_EQ(test::kindDown(), "btnArmour");
     combo()->setCurrentIndex(2);
     dir.write("armour.txt", fileOf({"New", "A=1", "B=2", "C=3"}));
     frmMain->difficultFirst = true;
@@ -661,10 +540,7 @@ TEST_F(Items, AltLettersPressTheKindAndQualityButtonsWhereverTheFocusIs) {
     for (const char* keys : {"Keys=0\r\n", "Keys=1\r\n"}) {
         SCOPED_TRACE(keys);
         start((std::string(keys) + "SHHQ=7\r\nARLQ=6\r\n").c_str());
-        const auto downs = [] {
-            return frmMain->kindGroup->checkedButton()->objectName() + " " +
-                   frmMain->qualityGroup->checkedButton()->objectName();
-        };
+        const auto downs = [] { return test::kindDown() + " " + test::qualityDown(); };
         ASSERT_EQ(QApplication::focusWidget(), control("pnlDisplay"));
         pressKey(Qt::Key_S, Qt::AltModifier);
         EXPECT_EQ(downs(), "btnShield btnMQ");

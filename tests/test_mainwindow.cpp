@@ -47,14 +47,10 @@ protected:
 
     template <class T = QWidget> T* control(const char* name) const { return mainControl<T>(name); }
     bool down(const char* name) const { return control<SpeedButton>(name)->isChecked(); }
-    // The one down button of a group, by name.
-    QString downOf(const QButtonGroup* group) const {
-        return group->checkedButton() ? group->checkedButton()->objectName() : QString();
-    }
 
     // What the creation steps leave: the quality, the four switches, the title colour.
     void expectApplied(const char* quality, bool hints, bool ontop, bool keys, bool reverse) const {
-        EXPECT_EQ(downOf(frmMain->qualityGroup), QString::fromLatin1(quality));
+        EXPECT_EQ(test::qualityDown(), QString::fromLatin1(quality));
         EXPECT_EQ(hintsShown(frmMain), hints);
         EXPECT_EQ(staysOnTop(frmMain), ontop);
         EXPECT_EQ(frmMain->keysEnabled, keys);
@@ -114,8 +110,8 @@ TEST_F(MainWindow, MissingOptionsFileIsReportedAndStartupGoesOn) {
     EXPECT_EQ(box.parent, frmMain);
 
     // The layout's own state: none of the creation steps ran.
-    EXPECT_EQ(downOf(frmMain->qualityGroup), "btnMQ");
-    EXPECT_EQ(downOf(frmMain->kindGroup), "btnArmour");
+    EXPECT_EQ(test::qualityDown(), "btnMQ");
+    EXPECT_EQ(test::kindDown(), "btnArmour");
     EXPECT_FALSE(hintsShown(frmMain));
     EXPECT_FALSE(staysOnTop(frmMain));
     EXPECT_FALSE(frmMain->keysEnabled);
@@ -311,30 +307,30 @@ TEST_F(MainWindow, RadioGroupsKeepExactlyOneButtonDown) {
     QTest::mouseClick(hq, Qt::RightButton);
     QTest::mouseClick(hq, Qt::MiddleButton);
     EXPECT_EQ(clicks.count(), 0);
-    EXPECT_EQ(downOf(frmMain->qualityGroup), "btnMQ");
+    EXPECT_EQ(test::qualityDown(), "btnMQ");
 
     QTest::mouseClick(hq, Qt::LeftButton);
     QTest::mouseClick(hq, Qt::LeftButton);
     EXPECT_EQ(clicks.count(), 2) << "a click on the button that is down still fires";
-    EXPECT_EQ(downOf(frmMain->qualityGroup), "btnHQ");
+    EXPECT_EQ(test::qualityDown(), "btnHQ");
     EXPECT_FALSE(down("btnMQ"));
 
     // A press released outside the button fires nothing.
     auto* lq = control<SpeedButton>("btnLQ");
     QTest::mousePress(lq, Qt::LeftButton);
     QTest::mouseRelease(lq, Qt::LeftButton, {}, QPoint(-5, -5));
-    EXPECT_EQ(downOf(frmMain->qualityGroup), "btnHQ");
+    EXPECT_EQ(test::qualityDown(), "btnHQ");
 
     // Setting a button down from the program releases the other and fires no click.
     QSignalSpy lqClicks(lq, &QAbstractButton::clicked);
     frmMain->pressQuality(2);
-    EXPECT_EQ(downOf(frmMain->qualityGroup), "btnLQ");
+    EXPECT_EQ(test::qualityDown(), "btnLQ");
     EXPECT_EQ(lqClicks.count(), 0);
 
     auto* shield = control<SpeedButton>("btnShield");
     QTest::mouseClick(shield, Qt::LeftButton);
-    EXPECT_EQ(downOf(frmMain->kindGroup), "btnShield");
-    EXPECT_EQ(downOf(frmMain->qualityGroup), "btnLQ");
+    EXPECT_EQ(test::kindDown(), "btnShield");
+    EXPECT_EQ(test::qualityDown(), "btnLQ");
 }
 
 TEST_F(MainWindow, SpeedButtonsNeverTakeTheFocus) {

@@ -3,6 +3,7 @@
 #include "tests/support/forms.h"
 #include "tests/support/keys.h"
 #include "tests/support/modal.h"
+#include "ui/itembox.h"
 #include "ui/main.h"
 #include "ui/startup.h"
 #include "ui/tapewindow.h"
@@ -48,6 +49,7 @@ protected:
     }
 
     QWidget* control(const char* name) const { return mainControl(name); }
+    bool listShown() const { return mainControl<ItemBox>("cbItems")->listShown(); }
     QListView* lines() const { return frmTape->findChild<QListView*>(QStringLiteral("lstTape")); }
     // The tape's rows as the view shows them.
     std::vector<std::string> tapeLines() const {
@@ -183,15 +185,15 @@ TEST_F(PriceTape, ShiftF10AndTheMenuKeyOpenTheMenuFromAnyControl) {
             const bool listOpen = std::string(focus) == "open list";
             if (listOpen) {
                 ASSERT_TRUE(pressKey(Qt::Key_Down, Qt::AltModifier));
-                ASSERT_TRUE(frmMain->cbItems->listShown());
+                ASSERT_TRUE(listShown());
             }
             ASSERT_TRUE(keys[way]());
             QMenu* open = menu();
             if (listOpen) {
                 EXPECT_TRUE(!open || !open->isVisible());
-                EXPECT_TRUE(frmMain->cbItems->listShown());
+                EXPECT_TRUE(listShown());
                 ASSERT_TRUE(pressKey(Qt::Key_Escape));
-                EXPECT_FALSE(frmMain->cbItems->listShown());
+                EXPECT_FALSE(listShown());
                 continue;
             }
             ASSERT_NE(open, nullptr);

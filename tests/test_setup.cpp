@@ -181,7 +181,7 @@ TEST_F(Setup, WithoutOptionsFileTheDialogOpensWithItsDefaults) {
     EXPECT_EQ(boxes.boxes()[1].text.toStdString(), missing);
     EXPECT_EQ(boxes.boxes()[1].parent, frmSetup) << "the box opens above the dialog";
     // Nothing is applied when nothing could be written.
-    EXPECT_EQ(frmMain->qualityGroup->checkedButton()->objectName(), "btnHQ");
+    EXPECT_EQ(test::qualityDown(), "btnHQ");
     EXPECT_FALSE(staysOnTop(frmMain));
     EXPECT_FALSE(dir.exists("options.txt"));
 }
@@ -202,7 +202,7 @@ TEST_F(Setup, OkAppliesToTheMainWindowAndWritesEveryOptionInOrder) {
               "; my notes\r\nDefaultQuality=0\r\nHints=1\r\nOntop=0\r\nKeys=0\r\nReverseList=0\r\n"
               "ARHQ=0\r\nARMQ=0\r\nARLQ=0\r\nSHHQ=0\r\nSHMQ=0\r\nSHLQ=0\r\nWPHQ=0\r\nWPMQ=0\r\n"
               "WPLQ=-7\r\n");
-    EXPECT_EQ(frmMain->qualityGroup->checkedButton()->objectName(), "btnHQ");
+    EXPECT_EQ(test::qualityDown(), "btnHQ");
     EXPECT_TRUE(hintsShown(frmMain));
     EXPECT_FALSE(staysOnTop(frmMain));
     EXPECT_FALSE(frmMain->keysEnabled);
@@ -229,8 +229,7 @@ TEST_F(Setup, OkWritesOnlyWhatWasChangedOverAnotherCopysSave) {
     std::string expected = kStored;
     expected.replace(expected.find("ARHQ=21"), 7, "ARHQ=25");
     EXPECT_EQ(dir.read("options.txt"), expected);
-    EXPECT_EQ(frmMain->qualityGroup->checkedButton()->objectName(), "btnLQ")
-        << "the preferences still apply to this window";
+    EXPECT_EQ(test::qualityDown(), "btnLQ") << "the preferences still apply to this window";
     EXPECT_TRUE(hintsShown(frmMain));
 
     // A change here is written; the other copy's changes to other options stay.
@@ -303,7 +302,7 @@ TEST_F(Setup, OkRefusesAFieldThatIsNoWholeNumberAndChangesNothing) {
         EXPECT_EQ(boxes.boxes().back().text, row.message);
         EXPECT_EQ(dir.read("options.txt"), kStored) << "nothing written";
         EXPECT_FALSE(frmMain->keysEnabled) << "nothing applied";
-        EXPECT_EQ(frmMain->qualityGroup->checkedButton()->objectName(), "btnMQ");
+        EXPECT_EQ(test::qualityDown(), "btnMQ");
     }
 
     // Put right, the same OK applies everything and writes what was changed at once;
@@ -321,7 +320,7 @@ TEST_F(Setup, OkRefusesAFieldThatIsNoWholeNumberAndChangesNothing) {
               "ARHQ=20\r\nARMQ=-5\r\nARLQ=3\r\nSHHQ=1000\r\nSHMQ=9\r\nSHLQ=4\r\n"
               "WPHQ=15\r\nWPMQ=11\r\nWPLQ=$10\r\n");
     EXPECT_TRUE(frmMain->keysEnabled);
-    EXPECT_EQ(frmMain->qualityGroup->checkedButton()->objectName(), "btnLQ");
+    EXPECT_EQ(test::qualityDown(), "btnLQ");
 }
 
 struct BadStoredRow {
@@ -414,7 +413,7 @@ TEST_F(Setup, StoredQualityIsClampedForTheRadioGroup) {
         });
         EXPECT_EQ(selected, row.selected);
         EXPECT_NE(dir.read("options.txt").find(row.written), std::string::npos);
-        EXPECT_EQ(frmMain->qualityGroup->checkedButton()->objectName(), row.pressed);
+        EXPECT_EQ(test::qualityDown(), row.pressed);
     }
 }
 

@@ -48,7 +48,7 @@ DisplayMenu::DisplayMenu(TfrmMain* main, TfrmTape* tape) : QObject(main), main_(
     connect(actMenuKey, &QAction::triggered, this,
             [this] { guarded(main_, [&] { actMenuKeyExecute(actMenuKey); }); });
     main->installEventFilter(this);
-    items_ = main->cbItems;
+    items_ = main->itemList();
     items_->installEventFilter(this);
 
     actKeepTape = new QAction(QStringLiteral("Keep the tape"), main);
@@ -69,8 +69,7 @@ DisplayMenu::DisplayMenu(TfrmMain* main, TfrmTape* tape) : QObject(main), main_(
             [this] { guarded(main_, [&] { actKeepPlaceExecute(actKeepPlace); }); });
     connect(tape_, &TfrmTape::closedByUser, actTape, [this] { actTape->setChecked(false); });
 
-    for (QWidget* control :
-         {static_cast<QWidget*>(main->pnlDisplay), static_cast<QWidget*>(main->lblBox)}) {
+    for (QWidget* control : {main->displayPanel(), main->displayLabel()}) {
         control->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(control, &QWidget::customContextMenuRequested, this,
                 [this, control](const QPoint& pos) { openAt(control, pos); });
@@ -101,7 +100,7 @@ void DisplayMenu::openAt(QWidget* control, const QPoint& pos) {
 }
 
 void DisplayMenu::actMenuKeyExecute(QObject*) {
-    QWidget* display = main_->pnlDisplay;
+    QWidget* display = main_->displayPanel();
     openAt(display, display->inputMethodQuery(Qt::ImCursorRectangle).toRect().center());
 }
 
@@ -126,7 +125,7 @@ void DisplayMenu::menuPopup(QObject*) {
 }
 
 void DisplayMenu::actCopyExecute(QObject*) {
-    setClipboardText(main_->lblBox->text());
+    setClipboardText(main_->displayText());
 }
 
 void DisplayMenu::actPasteExecute(QObject*) {
@@ -136,7 +135,7 @@ void DisplayMenu::actPasteExecute(QObject*) {
     if (!keys)
         return;
     for (Calculator::Key key : *keys)
-        (main_->*keyOf(key).button)->click();
+        main_->clickKey(key);
 }
 
 void DisplayMenu::actTapeExecute(QObject*) {

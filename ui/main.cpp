@@ -25,8 +25,6 @@
 
 namespace quillon {
 
-TfrmMain* frmMain = nullptr;
-
 namespace {
 constexpr int kUnfoldedHeight = 171;
 // Folding takes the item panel and one pixel of the keypad's bevel off the bottom.
@@ -69,20 +67,20 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
     // Placed now where its first showing puts it, so that the boxes of a failed
     // start-up step open over that place rather than the screen's corner.
     placeAtStart();
-    guarded(this, [this] { FormCreate(this); });
+    guarded(this, [this] { FormCreate(); });
 }
 
 TfrmMain::~TfrmMain() = default;
 
-void TfrmMain::bindClick(SpeedButton* button, void (TfrmMain::*handler)(QObject*)) {
+void TfrmMain::bindClick(SpeedButton* button, void (TfrmMain::*handler)()) {
     connect(button, &QAbstractButton::clicked, this,
-            [this, button, handler] { guarded(this, [&] { (this->*handler)(button); }); });
+            [this, handler] { guarded(this, [&] { (this->*handler)(); }); });
 }
 
 void TfrmMain::bindKeypad() {
     for (const KeypadKey& row : keypad()) {
         if (row.key)
-            connect(this->*row.button, &QAbstractButton::clicked, this,
+            connect(keypadButton(row), &QAbstractButton::clicked, this,
                     [this, &row] { guarded(this, [&] { keyClick(row); }); });
     }
 }
@@ -90,33 +88,33 @@ void TfrmMain::bindKeypad() {
 void TfrmMain::bindHandlers() {
     connect(Panel2, &Panel::mouseDown, this, [this](Qt::MouseButton b, QPoint at) {
         pressedAt_ = at;
-        guarded(this, [&] { Panel2MouseDown(Panel2, b); });
+        guarded(this, [&] { Panel2MouseDown(b); });
     });
     connect(lblTitle, &PressLabel::mouseDown, this, [this](Qt::MouseButton b, QPoint at) {
         pressedAt_ = at;
-        guarded(this, [&] { lblTitleMouseDown(lblTitle, b); });
+        guarded(this, [&] { lblTitleMouseDown(b); });
     });
     connect(Panel3, &Panel::mouseDown, this, [this](Qt::MouseButton b, QPoint at) {
         pressedAt_ = at;
-        guarded(this, [&] { Panel3MouseDown(Panel3, b); });
+        guarded(this, [&] { Panel3MouseDown(b); });
     });
     connect(Image1, &ImageControl::clicked, this,
-            [this] { guarded(this, [&] { Image1Click(Image1); }); });
+            [this] { guarded(this, [&] { Image1Click(); }); });
     bindClick(btnClose, &TfrmMain::btnCloseClick);
     bindClick(btnMinimize, &TfrmMain::btnMinimizeClick);
-    bindClick(btnHideShow, &TfrmMain::btnHideShowClick);
+    bindClick(keypadButton(foldKey()), &TfrmMain::btnHideShowClick);
     bindKeypad();
-    bindClick(btnArmour, &TfrmMain::btnArmourClick);
-    bindClick(btnShield, &TfrmMain::btnShieldClick);
-    bindClick(btnWeapon, &TfrmMain::btnWeaponClick);
+    bindClick(kinds_[static_cast<int>(ItemKind::Armour)], &TfrmMain::btnArmourClick);
+    bindClick(kinds_[static_cast<int>(ItemKind::Shield)], &TfrmMain::btnShieldClick);
+    bindClick(kinds_[static_cast<int>(ItemKind::Weapon)], &TfrmMain::btnWeaponClick);
     // activated, not currentIndexChanged: a selection the program sets prices nothing.
     connect(cbItems, &QComboBox::activated, this,
-            [this] { guarded(this, [&] { cbItemsClick(cbItems); }); });
+            [this] { guarded(this, [&] { cbItemsClick(); }); });
     // Key preview: the window sees every key before the control that has the focus.
     qApp->installEventFilter(this);
 }
 
-void TfrmMain::FormCreate(QObject*) {
+void TfrmMain::FormCreate() {
     // An unreadable value stops the steps at its own place.
     if (startFailure_)
         std::rethrow_exception(std::exchange(startFailure_, nullptr));
@@ -142,7 +140,7 @@ void TfrmMain::FormCreate(QObject*) {
     loadItems(ItemKind::Armour, false);
 }
 
-void TfrmMain::FormShow(QObject*) {
+void TfrmMain::FormShow() {
     selectHeading();
     if (difficultFirst)
         reverseItems();
@@ -152,7 +150,7 @@ void TfrmMain::setVisible(bool visible) {
     if (visible && !shownOnce_) {
         // The show steps run once, just before the window first becomes visible.
         shownOnce_ = true;
-        guarded(this, [this] { FormShow(this); });
+        guarded(this, [this] { FormShow(); });
         placeAtStart();
         QWidget::setVisible(true);
         // The map goes out first, so that the window manager handles it while the faces
@@ -178,9 +176,8 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
 }
 
 void TfrmMain::pressQuality(int32_t value) {
-    SpeedButton* const buttons[] = {btnHQ, btnMQ, btnLQ};
     if (value >= 0 && value <= 2)
-        buttons[value]->setChecked(true);
+        qualities_[value]->setChecked(true);
 }
 
 void TfrmMain::setHints(bool on) {
@@ -195,19 +192,19 @@ bool TfrmMain::folded() const {
     return pnlSmith->isHidden();
 }
 
-void TfrmMain::Panel2MouseDown(QObject* sender, Qt::MouseButton button) {
-    moveApp(sender, button);
+void TfrmMain::Panel2MouseDown(Qt::MouseButton button) {
+    moveApp(button);
 }
 
-void TfrmMain::lblTitleMouseDown(QObject* sender, Qt::MouseButton button) {
-    moveApp(sender, button);
+void TfrmMain::lblTitleMouseDown(Qt::MouseButton button) {
+    moveApp(button);
 }
 
-void TfrmMain::Panel3MouseDown(QObject* sender, Qt::MouseButton button) {
-    moveApp(sender, button);
+void TfrmMain::Panel3MouseDown(Qt::MouseButton button) {
+    moveApp(button);
 }
 
-void TfrmMain::moveApp(QObject*, Qt::MouseButton button) {
+void TfrmMain::moveApp(Qt::MouseButton button) {
     if (button != Qt::LeftButton)
         return;
     startWindowMove(this, pressedAt_, [this] { guarded(this, [this] { dragEnded(); }); });
@@ -293,25 +290,18 @@ void TfrmMain::keyClick(const KeypadKey& row) {
     press(*row.key);
 }
 
-void TfrmMain::Action() {
-    calculate([&] { calc_.action(); });
+void TfrmMain::clickKey(Calculator::Key key) {
+    keypadButton(keyOf(key))->click();
 }
 
-void TfrmMain::FormKeyDown(QObject*, int key) {
-    if (!keysEnabled)
-        return;
-    if (const KeypadKey* row = keyPressed(key))
-        keyClick(*row);
+void TfrmMain::FormKeyDown(const KeypadKey& row) {
+    if (keysEnabled)
+        keyClick(row);
 }
 
-void TfrmMain::FormKeyPress(QObject*, char key) {
-    if (!keysEnabled)
-        return;
-    // The user's own separator is the decimal key as well; "." always is.
-    if (key == calc_.separator())
-        return keyClick(keyOf(Calculator::Key::Decimal));
-    if (const KeypadKey* row = keyTyped(key))
-        keyClick(*row);
+void TfrmMain::FormKeyPress(const KeypadKey& row) {
+    if (keysEnabled)
+        keyClick(row);
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
@@ -338,23 +328,29 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (listKey && listKey->key == key->key() && listKey->timestamp == key->timestamp() &&
         !cbItems->listShown())
         return false;
-    if (key->key() == Qt::Key_F1) {
-        optionsKey();
-        return true;
-    }
-    if (const ChoiceKey* choice = choicePressed(key->key(), key->modifiers())) {
-        choiceKey(*choice);
-        return true;
-    }
-    if (!guarded(this, [&] { FormKeyDown(this, key->key()); }))
-        return true;
     QByteArray typed = key->text().toLatin1();
     // The keypad's decimal key is the decimal key, whichever of "." and "," the layout
     // gives it.
     if (isKeypadDecimal(*key))
         typed = QByteArrayLiteral(".");
-    if (typed.size() == 1 && !guarded(this, [&] { FormKeyPress(this, typed[0]); }))
+    // The user's own separator is the decimal key as well; "." always is.
+    const KeyCommand command = keyCommand(key->key(), key->modifiers(),
+                                          typed.size() == 1 ? typed[0] : '\0', calc_.separator());
+    // A keypad key goes on to the focused control, unless its step failed.
+    switch (command.kind) {
+    case KeyCommand::Kind::Options:
+        optionsKey();
         return true;
+    case KeyCommand::Kind::Choice:
+        choiceKey(*command.choice);
+        return true;
+    case KeyCommand::Kind::Pressed:
+        return !guarded(this, [&] { FormKeyDown(*command.row); });
+    case KeyCommand::Kind::Typed:
+        return !guarded(this, [&] { FormKeyPress(*command.row); });
+    case KeyCommand::Kind::None:
+        break;
+    }
     return false;
 }
 
@@ -386,9 +382,8 @@ void TfrmMain::loadItems(ItemKind kind, bool reverse) {
 }
 
 void TfrmMain::showListKind() {
-    SpeedButton* const kinds[] = {btnArmour, btnShield, btnWeapon};
     if (const auto kind = session_->kind())
-        kinds[static_cast<int>(*kind)]->setChecked(true);
+        kinds_[static_cast<int>(*kind)]->setChecked(true);
 }
 
 void TfrmMain::selectHeading() {
@@ -399,45 +394,47 @@ void TfrmMain::reverseItems() {
     session_->reverse();
 }
 
-void TfrmMain::btnArmourClick(QObject*) {
+void TfrmMain::btnArmourClick() {
     loadItems(ItemKind::Armour, difficultFirst);
 }
 
-void TfrmMain::btnShieldClick(QObject*) {
+void TfrmMain::btnShieldClick() {
     loadItems(ItemKind::Shield, difficultFirst);
 }
 
-void TfrmMain::btnWeaponClick(QObject*) {
+void TfrmMain::btnWeaponClick() {
     loadItems(ItemKind::Weapon, difficultFirst);
 }
 
-void TfrmMain::cbItemsClick(QObject*) {
+void TfrmMain::cbItemsClick() {
     const int32_t index = cbItems->currentIndex();
     if (index <= 0)
         return;
     std::optional<Quality> quality;
-    const SpeedButton* const qualities[] = {btnHQ, btnMQ, btnLQ};
     for (int i = 0; i < 3 && !quality; ++i)
-        if (qualities[i]->isChecked())
+        if (qualities_[i]->isChecked())
             quality = static_cast<Quality>(i);
-    // The list's own kind, which its button shows.
-    const int32_t ingotValue = session_->ingotValue(quality);
-    pnlDisplay->setFocus();
-    const int32_t price = session_->price(index, quality, ingotValue);
+    // Priced with the list's own kind, which its button shows. Keys typed next go to the
+    // calculator, also when the item's number fails.
+    const int32_t price = session_->price(index, quality, [this] { pnlDisplay->setFocus(); });
     calculate([&] { calc_.setDisplay(intToText(price)); });
 }
 
-void TfrmMain::btnCloseClick(QObject*) {
+void TfrmMain::btnCloseClick() {
     close();
 }
 
-void TfrmMain::btnMinimizeClick(QObject*) {
+void TfrmMain::btnMinimizeClick() {
     showMinimized();
 }
 
-void TfrmMain::Image1Click(QObject*) {
+void TfrmMain::Image1Click() {
     if (openOptions_)
         openOptions_();
+}
+
+QWidget* TfrmMain::displayPanel() const {
+    return pnlDisplay;
 }
 
 void TfrmMain::setOptionsOpener(std::function<void()> open) {
@@ -449,11 +446,17 @@ void TfrmMain::optionsKey() {
     // open item list closes first, as it does for a click elsewhere.
     if (cbItems->listShown())
         cbItems->hidePopup();
-    guarded(this, [this] { Image1Click(Image1); });
+    guarded(this, [this] { Image1Click(); });
+}
+
+SpeedButton* TfrmMain::buttonOf(const ChoiceKey& key) const {
+    if (const auto* kind = std::get_if<ItemKind>(&key.button))
+        return kinds_[static_cast<int>(*kind)];
+    return qualities_[static_cast<int>(std::get<Quality>(key.button))];
 }
 
 void TfrmMain::choiceKey(const ChoiceKey& key) {
-    SpeedButton* button = this->*key.button;
+    SpeedButton* button = buttonOf(key);
     // A kind loads its list in place of the open one, which closes first, as it does for
     // a click elsewhere. A quality leaves the open list to be picked from.
     if (button->group() == kindGroup && cbItems->listShown())
@@ -461,7 +464,8 @@ void TfrmMain::choiceKey(const ChoiceKey& key) {
     button->click();
 }
 
-void TfrmMain::btnHideShowClick(QObject*) {
+void TfrmMain::btnHideShowClick() {
+    SpeedButton* btnHideShow = keypadButton(foldKey());
     if (!pnlSmith->isHidden()) {
         pnlSmith->hide();
         resize(width(), kFoldedHeight);

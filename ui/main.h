@@ -3,10 +3,12 @@
 #include "core/calculator.h"
 #include "core/items.h"
 #include "ui/itembox.h"
+#include "ui/keypad.h"
 
 #include <QButtonGroup>
 #include <QLabel>
 #include <QWidget>
+#include <array>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -19,8 +21,6 @@ class PressLabel;
 class ImageControl;
 class SpeedButton;
 class ItemModel;
-struct KeypadKey;
-struct ChoiceKey;
 
 // The main window: title bar, keypad, display and item panel. It holds the controls
 // and one handler per bound event; the rules behind the handlers live elsewhere.
@@ -30,70 +30,29 @@ public:
     explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    // Controls, reachable by other windows as they are by name.
-    Panel* Panel4 = nullptr;
-    Panel* Panel2 = nullptr;
-    PressLabel* lblTitle = nullptr;
-    ImageControl* Image1 = nullptr;
-    Panel* Panel3 = nullptr;
-    SpeedButton* btnClose = nullptr;
-    SpeedButton* btnMinimize = nullptr;
-    Panel* Panel5 = nullptr;
-    SpeedButton* btn0 = nullptr;
-    SpeedButton* btn1 = nullptr;
-    SpeedButton* btn2 = nullptr;
-    SpeedButton* btn3 = nullptr;
-    SpeedButton* btn4 = nullptr;
-    SpeedButton* btn5 = nullptr;
-    SpeedButton* btn6 = nullptr;
-    SpeedButton* btn7 = nullptr;
-    SpeedButton* btn8 = nullptr;
-    SpeedButton* btn9 = nullptr;
-    SpeedButton* btnDecimal = nullptr;
-    SpeedButton* btnDivide = nullptr;
-    SpeedButton* btnMultiply = nullptr;
-    SpeedButton* btnSubtract = nullptr;
-    SpeedButton* btnAdd = nullptr;
-    SpeedButton* btnCancel = nullptr;
-    SpeedButton* btnEquals = nullptr;
-    SpeedButton* btnCancelEntry = nullptr;
-    SpeedButton* btnHideShow = nullptr;
-    Panel* pnlDisplay = nullptr;
-    QLabel* lblBox = nullptr;
-    Panel* pnlSmith = nullptr;
-    SpeedButton* btnArmour = nullptr;
-    SpeedButton* btnShield = nullptr;
-    SpeedButton* btnWeapon = nullptr;
-    ItemBox* cbItems = nullptr;
-    SpeedButton* btnHQ = nullptr;
-    SpeedButton* btnMQ = nullptr;
-    SpeedButton* btnLQ = nullptr;
-    QButtonGroup* kindGroup = nullptr;
-    QButtonGroup* qualityGroup = nullptr;
-
     // Preferences applied at creation and by the options dialog.
     bool keysEnabled = false;
     bool difficultFirst = false;
 
     // Handlers.
-    void FormCreate(QObject* sender);
-    void FormShow(QObject* sender);
-    void Panel2MouseDown(QObject* sender, Qt::MouseButton button);
-    void lblTitleMouseDown(QObject* sender, Qt::MouseButton button);
-    void Panel3MouseDown(QObject* sender, Qt::MouseButton button);
-    void btnCloseClick(QObject* sender);
-    void btnMinimizeClick(QObject* sender);
-    void Image1Click(QObject* sender);
-    void btnHideShowClick(QObject* sender);
+    void FormCreate();
+    void FormShow();
+    void Panel2MouseDown(Qt::MouseButton button);
+    void lblTitleMouseDown(Qt::MouseButton button);
+    void Panel3MouseDown(Qt::MouseButton button);
+    void btnCloseClick();
+    void btnMinimizeClick();
+    void Image1Click();
+    void btnHideShowClick();
 
-    void moveApp(QObject* sender, Qt::MouseButton button);
+    void moveApp(Qt::MouseButton button);
 
     // Item lists and prices.
-    void btnArmourClick(QObject* sender);
-    void btnShieldClick(QObject* sender);
-    void btnWeaponClick(QObject* sender);
+    void btnArmourClick();
+    void btnShieldClick();
+    void btnWeaponClick();
     // Runs only on a choice the user makes in cbItems.
-    void cbItemsClick(QObject* sender);
+    void cbItemsClick();
     // Reverses the drop-down's entries below the heading line.
     void reverseItems();
     // The drop-down's entries, exactly as read from the list file.
@@ -103,12 +62,13 @@ public:
 
     // A keypad button's calculator key, clicked, typed or pasted.
     void keyClick(const KeypadKey& row);
-    // Applies the pending operation to the display.
-    void Action();
+    // Clicks the keypad button of a calculator key, as a pasted number presses it.
+    void clickKey(Calculator::Key key);
 
-    // Keyboard input, seen before the focused control.
-    void FormKeyDown(QObject* sender, int key);
-    void FormKeyPress(QObject* sender, char key);
+    // Keyboard input, seen before the focused control: a keypad key by its Qt key, and
+    // by the character it types.
+    void FormKeyDown(const KeypadKey& row);
+    void FormKeyPress(const KeypadKey& row);
 
     // The calculator state and its display text.
     const Calculator& calculator() const { return calc_; }
@@ -138,6 +98,13 @@ public:
     // What a click on the options icon opens; set by whoever owns the options dialog.
     void setOptionsOpener(std::function<void()> open);
 
+    // The display's text, and the controls its menu opens on: the panel and its label.
+    QString displayText() const { return lblBox->text(); }
+    QWidget* displayPanel() const;
+    QWidget* displayLabel() const { return lblBox; }
+    // The item list, which hears the Menu key for the window while it has the focus.
+    QWidget* itemList() const { return cbItems; }
+
 public slots:
     void setVisible(bool visible) override;
 
@@ -153,7 +120,7 @@ private:
     // The title text's width, once its face can be measured.
     void fitTitle();
     // Connects a click to a handler that runs through the error guard.
-    void bindClick(SpeedButton* button, void (TfrmMain::*handler)(QObject*));
+    void bindClick(SpeedButton* button, void (TfrmMain::*handler)());
     // Every calculator key of the keypad presses its key when clicked.
     void bindKeypad();
 
@@ -163,6 +130,8 @@ private:
     void optionsKey();
     // Alt and a letter: a kind or quality button, pressed as a click presses it.
     void choiceKey(const ChoiceKey& key);
+    SpeedButton* keypadButton(const KeypadKey& row) const { return keypad_[keypadIndex(row)]; }
+    SpeedButton* buttonOf(const ChoiceKey& key) const;
     // Runs a calculator step and shows its display text, also when the step fails,
     // so the error box opens over what the calculator holds.
     template <class F> void calculate(F&& step);
@@ -181,6 +150,26 @@ private:
     void storePlace();
     // Puts down the kind button of the list shown.
     void showListKind();
+
+    // The controls, as the layout names them. The keypad's buttons are in the order of
+    // its table, the kind and quality buttons in the order of their kinds and qualities.
+    Panel* Panel4 = nullptr;
+    Panel* Panel2 = nullptr;
+    PressLabel* lblTitle = nullptr;
+    ImageControl* Image1 = nullptr;
+    Panel* Panel3 = nullptr;
+    SpeedButton* btnClose = nullptr;
+    SpeedButton* btnMinimize = nullptr;
+    Panel* Panel5 = nullptr;
+    std::array<SpeedButton*, kKeypadKeys> keypad_{};
+    Panel* pnlDisplay = nullptr;
+    QLabel* lblBox = nullptr;
+    Panel* pnlSmith = nullptr;
+    std::array<SpeedButton*, 3> kinds_{};
+    ItemBox* cbItems = nullptr;
+    std::array<SpeedButton*, 3> qualities_{};
+    QButtonGroup* kindGroup = nullptr;
+    QButtonGroup* qualityGroup = nullptr;
 
     Calculator calc_;
     // Shared with the drop-down's model, which outlives the window's own members.
@@ -204,7 +193,5 @@ private:
     };
     std::optional<ListKey> listKey_;
 };
-
-extern TfrmMain* frmMain;
 
 } // namespace quillon

@@ -14,6 +14,8 @@
 #include "widgets/speedbutton.h"
 #include "widgets/widgets.h"
 
+#include <tuple>
+
 namespace quillon {
 
 namespace {
@@ -24,8 +26,8 @@ QFont smallFonts(int px) {
     return pixelFont(QStringLiteral("Small Fonts"), px);
 }
 
+// In the order of their kinds and qualities.
 struct GroupButton {
-    SpeedButton* TfrmMain::*field;
     const char* name;
     QRect geometry;
     const char* caption;
@@ -34,35 +36,15 @@ struct GroupButton {
 };
 
 const GroupButton kKinds[] = {
-    {&TfrmMain::btnArmour,
-     "btnArmour",
-     {4, 5, 30, 17},
-     "",
-     pictures::armour,
-     "Select the armour list"},
-    {&TfrmMain::btnShield,
-     "btnShield",
-     {34, 5, 30, 17},
-     "",
-     pictures::shield,
-     "Select the shields list"},
-    {&TfrmMain::btnWeapon,
-     "btnWeapon",
-     {64, 5, 30, 17},
-     "",
-     pictures::weapon,
-     "Select the weapons list"},
+    {"btnArmour", {4, 5, 30, 17}, "", pictures::armour, "Select the armour list"},
+    {"btnShield", {34, 5, 30, 17}, "", pictures::shield, "Select the shields list"},
+    {"btnWeapon", {64, 5, 30, 17}, "", pictures::weapon, "Select the weapons list"},
 };
 
 const GroupButton kQualities[] = {
-    {&TfrmMain::btnHQ, "btnHQ", {4, 45, 30, 15}, "HQ", nullptr, "Select High Quality multiplier"},
-    {&TfrmMain::btnMQ,
-     "btnMQ",
-     {34, 45, 30, 15},
-     "MQ",
-     nullptr,
-     "Select Medium Quality multiplier"},
-    {&TfrmMain::btnLQ, "btnLQ", {64, 45, 30, 15}, "LQ", nullptr, "Select Low Quality multiplier"},
+    {"btnHQ", {4, 45, 30, 15}, "HQ", nullptr, "Select High Quality multiplier"},
+    {"btnMQ", {34, 45, 30, 15}, "MQ", nullptr, "Select Medium Quality multiplier"},
+    {"btnLQ", {64, 45, 30, 15}, "LQ", nullptr, "Select Low Quality multiplier"},
 };
 } // namespace
 
@@ -130,11 +112,11 @@ void TfrmMain::buildControls() {
         button->setAccessibleName(QString::fromLatin1(key.accessible ? key.accessible
                                                       : *key.hint    ? key.hint
                                                                      : key.caption));
-        this->*key.button = button;
+        keypad_[keypadIndex(key)] = button;
     }
-    btnEquals->setFont(pixelFont(QStringLiteral("Arial"), 16));
-    btnSubtract->setGlyph(pictures::minus());
-    btnAdd->setGlyph(pictures::plus());
+    keypadButton(keyOf(Calculator::Key::Equals))->setFont(pixelFont(QStringLiteral("Arial"), 16));
+    keypadButton(keyOf(Calculator::Key::Subtract))->setGlyph(pictures::minus());
+    keypadButton(keyOf(Calculator::Key::Add))->setGlyph(pictures::plus());
 
     pnlDisplay = makeControl<Panel>(Panel5, "pnlDisplay", {3, 2, 94, 18});
     pnlDisplay->setFillRole(QPalette::Base);
@@ -152,9 +134,10 @@ void TfrmMain::buildControls() {
     pnlSmith->setFont(smallFonts(9));
     kindGroup = new QButtonGroup(this);
     qualityGroup = new QButtonGroup(this);
-    for (const auto& [group, buttons] :
-         {std::pair{kindGroup, &kKinds}, {qualityGroup, &kQualities}}) {
-        for (const GroupButton& row : *buttons) {
+    for (const auto& [group, buttons, made] :
+         {std::tuple{kindGroup, &kKinds, &kinds_}, {qualityGroup, &kQualities, &qualities_}}) {
+        for (std::size_t i = 0; i < std::size(*buttons); ++i) {
+            const GroupButton& row = (*buttons)[i];
             SpeedButton* button = makeControl<SpeedButton>(pnlSmith, row.name, row.geometry);
             button->setCheckable(true);
             if (row.glyph)
@@ -164,14 +147,14 @@ void TfrmMain::buildControls() {
             button->setToolTip(QString::fromLatin1(row.hint));
             button->setAccessibleName(button->toolTip()); // its hint says what it is
             group->addButton(button);
-            this->*row.field = button;
+            (*made)[i] = button;
         }
     }
-    btnArmour->setChecked(true);
-    btnMQ->setChecked(true);
+    kinds_[static_cast<int>(ItemKind::Armour)]->setChecked(true);
+    qualities_[static_cast<int>(Quality::Medium)]->setChecked(true);
     // Screen readers name the key that presses each; the hints stay as they are.
     for (const ChoiceKey& key : choiceKeys())
-        (this->*key.button)->setAccessibleDescription(choiceKeyName(key));
+        buttonOf(key)->setAccessibleDescription(choiceKeyName(key));
 
     // The drop-down takes its font from the panel: set on the box itself it would make
     // the box's list at once.

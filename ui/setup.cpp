@@ -30,8 +30,6 @@
 
 namespace quillon {
 
-TfrmSetup* frmSetup = nullptr;
-
 namespace {
 
 // The ingot grid's headings: a column for each quality, a row for each kind.

@@ -137,6 +137,4 @@ private:
     DialogPlace place_;
 };
 
-extern TfrmSetup* frmSetup;
-
 } // namespace quillon

@@ -25,7 +25,7 @@
 namespace quillon {
 
 namespace {
-// The windows' one owner; frmMain, frmSetup and frmTape only name what it holds.
+// The windows' one owner; each window is handed what it needs of the others.
 struct Forms {
     std::unique_ptr<TfrmMain> main;
     std::unique_ptr<TfrmTape> tape;
@@ -35,11 +35,8 @@ struct Forms {
     // tape, then the tape.
     ~Forms() {
         setup.reset();
-        frmSetup = nullptr;
         main.reset();
-        frmMain = nullptr;
         tape.reset();
-        frmTape = nullptr;
     }
 };
 std::unique_ptr<Forms> forms;
@@ -54,16 +51,14 @@ void createForms() {
     QApplication::setWindowIcon(pictures::icon());
     forms = std::make_unique<Forms>();
     forms->main = std::make_unique<TfrmMain>();
-    frmMain = forms->main.get();
+    TfrmMain* main = forms->main.get();
     // Read now, so that an unreadable help text stops start-up before any window shows.
     // The dialog itself is made when it is first opened: made here it would cost every
     // start a dialog window that most runs never open.
     auto helpLines = std::make_shared<std::vector<std::string>>(TfrmSetup::readHelp());
     // The tape hears the calculator and the pricing through their listeners.
     forms->tape = std::make_unique<TfrmTape>();
-    frmTape = forms->tape.get();
-    TfrmMain* main = frmMain;
-    TfrmTape* tape = frmTape;
+    TfrmTape* tape = forms->tape.get();
     main->calculator().setListener(&tape->tape());
     main->itemSession().setListener(&tape->tape());
     tape->dockTo(main);
@@ -80,12 +75,11 @@ void createForms() {
     hooks.keys = [main](bool on) { main->keysEnabled = on; };
     hooks.difficultFirst = [main](bool on) { main->difficultFirst = on; };
     main->setOptionsOpener([main, hooks = std::move(hooks), helpLines] {
-        if (!frmSetup) {
+        if (!forms->setup) {
             forms->setup = std::make_unique<TfrmSetup>(std::move(*helpLines));
-            frmSetup = forms->setup.get();
-            frmSetup->setOwner(main, hooks);
+            forms->setup->setOwner(main, hooks);
         }
-        frmSetup->exec();
+        forms->setup->exec();
     });
 }
 
@@ -101,7 +95,7 @@ int runForms() {
         showFatal(e.what());
         return 1;
     }
-    frmMain->show();
+    forms->main->show();
     const int status = QApplication::exec();
     destroyForms();
     return status;

@@ -2,8 +2,8 @@
 
 namespace quillon {
 
-// On an existing QApplication: sets the application title, creates frmMain, then reads
-// the help text for frmSetup, which is made when the options are first opened. Failures
+// On an existing QApplication: sets the application title, creates the main window, then
+// reads the help text for the options dialog, made when it is first opened. Failures
 // of the main window's creation steps are reported and start-up goes on; a help text
 // that cannot be read throws.
 void createForms();

@@ -29,8 +29,6 @@
 
 namespace quillon {
 
-TfrmTape* frmTape = nullptr;
-
 TapeModel::TapeModel(Tape& tape, QObject* parent) : QAbstractListModel(parent), tape_(tape) {
     tape_.setObserver(this);
 }

@@ -110,6 +110,4 @@ private:
     bool wanted_ = false;
 };
 
-extern TfrmTape* frmTape;
-
 } // namespace quillon

@@ -3,15 +3,49 @@
 #include "ui/main.h"
 #include "ui/setup.h"
 #include "ui/startup.h"
+#include "ui/tapewindow.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <initializer_list>
 
 namespace quillon::test {
+
+template <class W> W* Window<W>::get() const {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<W*>(window); found && found->objectName() == name_)
+            return found;
+    return nullptr;
+}
+
+template class Window<TfrmMain>;
+template class Window<TfrmSetup>;
+template class Window<TfrmTape>;
+
+namespace {
+QString downOf(std::initializer_list<const char*> names) {
+    QStringList down;
+    for (const char* name : names) {
+        const auto* button = frmMain->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        if (button && button->isChecked())
+            down << button->objectName();
+    }
+    return down.join(QLatin1Char(' '));
+}
+} // namespace
+
+QString kindDown() {
+    return downOf({"btnArmour", "btnShield", "btnWeapon"});
+}
+
+QString qualityDown() {
+    return downOf({"btnHQ", "btnMQ", "btnLQ"});
+}
 
 void Forms::TearDown() {
     destroyForms();

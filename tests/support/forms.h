@@ -11,7 +11,44 @@
 class QAction;
 class QMenu;
 
-namespace quillon::test {
+namespace quillon {
+
+class TfrmMain;
+class TfrmSetup;
+class TfrmTape;
+
+namespace test {
+
+// One of the program's windows, found among the application's windows by its name at
+// every use: null before start-up made it and after it was destroyed.
+template <class W> class Window {
+public:
+    explicit constexpr Window(const char* name) : name_(name) {}
+    W* get() const;
+    operator W*() const { return get(); }
+    W* operator->() const { return get(); }
+
+private:
+    const char* name_;
+};
+
+extern template class Window<TfrmMain>;
+extern template class Window<TfrmSetup>;
+extern template class Window<TfrmTape>;
+
+} // namespace test
+
+// The windows start-up makes, by their names.
+inline constexpr test::Window<TfrmMain> frmMain{"frmMain"};
+inline constexpr test::Window<TfrmSetup> frmSetup{"frmSetup"};
+inline constexpr test::Window<TfrmTape> frmTape{"frmTape"};
+
+namespace test {
+
+// The main window's kind or quality button that is down, by name; the names of all that
+// are down when more than one is, none when none is.
+QString kindDown();
+QString qualityDown();
 
 // The program's two windows, built the way start-up builds them, in a fresh working
 // folder seeded with the supplied item lists and help text. The windows are destroyed
@@ -65,4 +102,5 @@ private:
     }
 };
 
-} // namespace quillon::test
+} // namespace test
+} // namespace quillon
