@@ -14,7 +14,8 @@ fi
 
 status=0
 # bench_startup twice: on a bare X server, then with a session bus and a window manager.
-for run in bench_numbers bench_items bench_startup "bench_startup --desktop"; do
+for run in bench_numbers bench_items bench_storage "bench_storage --memory" bench_startup \
+    "bench_startup --desktop"; do
     read -r program flags <<<"$run"
     path=$build/bench/$program
     echo "== $run"

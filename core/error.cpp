@@ -2,7 +2,8 @@
 
 namespace quillon {
 
-IoError::IoError(int code) : Error(ioMessage(code)), code_(code) {}
+IoError::IoError(int code, std::string reason)
+    : Error(ioMessage(code)), code_(code), reason_(std::move(reason)) {}
 
 std::string ioMessage(int code) {
     switch (code) {

@@ -23,11 +23,14 @@ public:
 // ioCodeFromErrno, Windows codes are taken as they are).
 class IoError : public Error {
 public:
-    explicit IoError(int code);
+    // `reason` is the system's own wording, where the failure came with one.
+    explicit IoError(int code, std::string reason = {});
     int code() const { return code_; }
+    const std::string& reason() const { return reason_; }
 
 private:
     int code_;
+    std::string reason_;
 };
 
 // "File not found" (2), "Invalid filename" (3), "Too many open files" (4), "File access

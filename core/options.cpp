@@ -2,6 +2,7 @@
 
 #include "core/convert.h"
 #include "core/error.h"
+#include "core/filelock.h"
 #include "core/stringlist.h"
 
 #include <stdexcept>
@@ -27,10 +28,8 @@ int32_t findOption(const std::string& fileName, const std::string& optionName) {
 }
 
 void saveOption(const std::string& fileName, const std::string& optionName, int32_t value) {
-    StringList options;
-    options.loadLines(fileName);
-    options.storeValue(optionName, intToText(value));
-    options.saveLines(fileName);
+    changeLines(fileName,
+                [&](StringList& options) { options.storeValue(optionName, intToText(value)); });
 }
 
 std::size_t Options::indexOf(const Option& option) {
@@ -76,15 +75,15 @@ void Options::set(const Option& option, int32_t value) {
 }
 
 template <class Keep> void Options::saveWhere(const std::string& fileName, Keep&& keep) const {
-    StringList file;
-    file.loadLines(fileName);
-    for (std::size_t i = 0; i < std::size(kOptions); ++i) {
-        const Slot& slot = slots_[i];
-        // A stored text that is no integer stays as it was.
-        if (slot.held && !slot.bad && keep(i, file))
-            file.storeValue(kOptions[i].name, intToText(slot.value));
-    }
-    file.saveLines(fileName);
+    // Read again under the lock, so that what another copy saved since stays.
+    changeLines(fileName, [&](StringList& file) {
+        for (std::size_t i = 0; i < std::size(kOptions); ++i) {
+            const Slot& slot = slots_[i];
+            // A stored text that is no integer stays as it was.
+            if (slot.held && !slot.bad && keep(i, file))
+                file.storeValue(kOptions[i].name, intToText(slot.value));
+        }
+    });
 }
 
 void Options::save(const std::string& fileName) const {

@@ -1,32 +1,17 @@
 #include "core/tapefile.h"
 
-#ifdef _WIN32
-// QSaveFile refuses to build after a macro named open, so Qt comes first.
-#include <QString>
-#include <QtGlobal>
-
-#include <windows.h>
-#endif
-
 #include "core/datafile.h"
-#include "core/descriptor.h"
 #include "core/error.h"
+#include "core/filelock.h"
+#include "core/filesystem.h"
+#include "core/readfile.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace quillon {
 
@@ -88,15 +73,6 @@ std::string tidyText(const std::vector<KeptLine>& lines, std::size_t from) {
     return text;
 }
 
-// The lines the file keeps after start-up tidied it.
-std::size_t firstKept(const TapeFileText& read) {
-    return read.lines.size() > kCompactAbove ? read.lines.size() - kCompactTo : 0;
-}
-
-bool needsTidying(const TapeFileText& read) {
-    return read.torn || read.untidy || read.lines.size() > kCompactAbove;
-}
-
 std::string writeFailure(const std::string& path, const std::string& reason) {
     return "Cannot keep the price tape in " + path + ": " + reason;
 }
@@ -122,267 +98,231 @@ std::uint64_t lengthWithoutTornLine(std::uint64_t size, std::uint64_t start,
 
 } // namespace
 
-#ifdef _WIN32
-
 namespace {
 
-std::wstring widePath(const std::string& path) {
-    return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())).toStdWString();
-}
-
-std::string systemReason(DWORD code) {
-    return qt_error_string(static_cast<int>(code)).toStdString();
-}
-
-} // namespace
-
-std::vector<KeptLine> TapeFile::open() {
-    if (::GetFileAttributesW(widePath(path_).c_str()) == INVALID_FILE_ATTRIBUTES &&
-        ::GetLastError() == ERROR_FILE_NOT_FOUND)
-        return {};
-    const TapeFileText read = readTapeText(readDataFile(path_));
-    const std::size_t from = firstKept(read);
-    if (needsTidying(read))
-        saveFile(path_, tidyText(read.lines, from), InPlace::Allowed);
-    return {read.lines.begin() + static_cast<std::ptrdiff_t>(from), read.lines.end()};
-}
-
-namespace {
-
-// Cuts a last line without its line feed, which a power cut or a killed program left, so
-// the next line does not run on from it. A write of one line is never seen half done
-// on a local disk, so no other program's line is cut.
-bool cutTornLine(const std::wstring& path) {
-    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    LARGE_INTEGER size{};
-    bool ok = ::GetFileType(file) == FILE_TYPE_DISK && ::GetFileSizeEx(file, &size);
-    if (ok && size.QuadPart > 0) {
-        const auto total = static_cast<std::uint64_t>(size.QuadPart);
-        const std::uint64_t start = tornLineSearchStart(total);
-        std::string tail(static_cast<std::size_t>(total - start), '\0');
-        LARGE_INTEGER at{};
-        at.QuadPart = static_cast<LONGLONG>(start);
-        DWORD got = 0;
-        ok = ::SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
-             ::ReadFile(file, tail.data(), static_cast<DWORD>(tail.size()), &got, nullptr) &&
-             got == tail.size();
-        const std::uint64_t whole = ok ? lengthWithoutTornLine(total, start, tail) : total;
-        if (ok && whole != total) {
-            at.QuadPart = static_cast<LONGLONG>(whole);
-            ok = ::SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && ::SetEndOfFile(file);
+// What a reading of the file in pieces keeps: its last lines, as many as start-up may
+// keep, so that a file of any length is read in little memory.
+class TapeScan {
+public:
+    void feed(std::string_view piece) {
+        std::size_t start = 0;
+        while (start < piece.size()) {
+            const std::size_t end = piece.find('\n', start);
+            if (end == std::string_view::npos) {
+                partial_.append(piece.substr(start));
+                return;
+            }
+            partial_.append(piece.substr(start, end - start));
+            take();
+            start = end + 1;
         }
     }
-    const DWORD code = ok ? 0 : ::GetLastError();
-    ::CloseHandle(file);
-    ::SetLastError(code);
-    return ok;
-}
+    // The whole of what was read, a last line without its line feed torn.
+    TapeFileText finish() {
+        if (!partial_.empty())
+            text_.torn = true;
+        text_.lines.assign(std::make_move_iterator(last_.begin()),
+                           std::make_move_iterator(last_.end()));
+        return std::move(text_);
+    }
+    std::size_t lineCount() const { return count_; }
 
-} // namespace
-
-void TapeFile::append(const TapeEntry& entry) {
-    const std::string line = tapeFileLine(entry);
-    const std::wstring path = widePath(path_);
-    // Opened for appending only: every write goes to the end as one piece, whoever else
-    // appends meanwhile.
-    HANDLE file = ::CreateFileW(path.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        throw Error(writeFailure(path_, systemReason(::GetLastError())));
-    // The file ends where a line does, or its torn last line goes first.
-    LARGE_INTEGER size{};
-    if (::GetFileType(file) == FILE_TYPE_DISK && ::GetFileSizeEx(file, &size) &&
-        size.QuadPart > 0) {
-        OVERLAPPED at{};
-        const auto last = static_cast<std::uint64_t>(size.QuadPart - 1);
-        at.Offset = static_cast<DWORD>(last & 0xffffffffu);
-        at.OffsetHigh = static_cast<DWORD>(last >> 32);
-        char byte = '\n';
-        DWORD got = 0;
-        if (::ReadFile(file, &byte, 1, &got, &at) && got == 1 && byte != '\n' &&
-            !cutTornLine(path)) {
-            const DWORD code = ::GetLastError();
-            ::CloseHandle(file);
-            throw Error(writeFailure(path_, systemReason(code)));
+private:
+    void take() {
+        // The one rule for a line, readTapeText's.
+        partial_ += '\n';
+        TapeFileText line = readTapeText(partial_);
+        partial_.clear();
+        text_.untidy = text_.untidy || line.untidy;
+        for (KeptLine& kept : line.lines) {
+            ++count_;
+            last_.push_back(std::move(kept));
+            if (last_.size() > kCompactAbove)
+                last_.pop_front();
         }
     }
-    DWORD written = 0;
-    const bool ok =
-        ::GetFileType(file) == FILE_TYPE_DISK &&
-        ::WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
-        written == line.size() && ::FlushFileBuffers(file);
-    const DWORD code = ok ? 0 : ::GetLastError();
-    ::CloseHandle(file);
-    if (!ok)
-        throw Error(writeFailure(path_, code ? systemReason(code) : "Stream write error"));
-}
 
-void TapeFile::clear() {
-    if (::GetFileAttributesW(widePath(path_).c_str()) == INVALID_FILE_ATTRIBUTES)
-        return;
-    saveFile(path_, std::string(), InPlace::Allowed);
-}
+    std::string partial_;
+    std::deque<KeptLine> last_;
+    std::size_t count_ = 0;
+    TapeFileText text_;
+};
 
-#else
+struct Scanned {
+    TapeFileText text; // the last lines only: all when there are at most kCompactAbove
+    std::size_t count = 0;
+    bool needsTidying() const { return text.torn || text.untidy || count > kCompactAbove; }
+    // The lines the file keeps after start-up tidied it.
+    std::size_t firstKept() const {
+        return count > kCompactAbove ? text.lines.size() - kCompactTo : 0;
+    }
+};
 
-namespace {
-
-std::string systemReason(int err) {
-    return std::generic_category().message(err);
-}
-
-// Appenders hold the file shared while they write, the tidying at start-up holds it
-// alone; a lock that stays taken (a program stopped mid-write) is waited for a little
-// while only, and then gone without.
-bool lockFile(int fd, int how) {
-    for (int tries = 0; tries < 250; ++tries) {
-        if (::flock(fd, how | LOCK_NB) == 0)
+// The file read in pieces, with the messages of every data file.
+Scanned scanTape(const std::string& path) {
+    TapeScan scan;
+    try {
+        readFilePieces(path, [&](std::string_view piece) {
+            scan.feed(piece);
             return true;
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        });
+    } catch (const OpenError& error) {
+        throw Error(cannotOpen(path, error));
+    } catch (const FileTooLarge&) {
+        throw Error("File too large: " + path + " (over 64 MiB)");
+    } catch (const IoError& error) {
+        throw Error("Cannot read " + path + ": " + error.reason());
     }
-    return false;
+    Scanned scanned;
+    scanned.count = scan.lineCount();
+    scanned.text = scan.finish();
+    return scanned;
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Only a regular file, or a link to one, is opened: a FIFO or a device could block or
-// act on the open.
-int openExisting(const std::string& path, int flags, struct stat& info) {
-    if (::stat(path.c_str(), &info) != 0)
-        return -1;
-    if (!S_ISREG(info.st_mode)) {
-        errno = S_ISDIR(info.st_mode) ? EISDIR : EACCES;
-        return -1;
-    }
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return -1;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        errno = EACCES;
-        return -1;
-    }
-    return fd;
-}
-
-// Whether the file ends where a line does: empty, or its last byte a line feed. A file
-// that cannot be read is taken as it is.
-bool endsWithLineFeed(int fd) {
-    struct stat info {};
-    char last = '\n';
-    return ::fstat(fd, &info) != 0 || info.st_size == 0 ||
-           ::pread(fd, &last, 1, info.st_size - 1) != 1 || last == '\n';
+std::vector<KeptLine> keptLines(Scanned& scanned) {
+    std::vector<KeptLine>& lines = scanned.text.lines;
+    return {
+        std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(scanned.firstKept())),
+        std::make_move_iterator(lines.end())};
 }
 
 // Cuts a last line without its line feed, which a program killed in the middle of its
-// write left, so the next line does not run on from it. Only safe while the file is held
-// alone: another program's write under way also looks torn.
-bool cutTornLine(int fd) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        return false;
-    const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
+// write left, so the next line does not run on from it. Only safe while the file is
+// held alone: another program's write under way also looks torn.
+void cutTornLine(FileSystem::Handle file, std::uint64_t size) {
+    FileSystem& fs = fileSystem();
     const std::uint64_t start = tornLineSearchStart(size);
     std::string tail(static_cast<std::size_t>(size - start), '\0');
-    const ssize_t got = ::pread(fd, tail.data(), tail.size(), static_cast<off_t>(start));
-    if (got != static_cast<ssize_t>(tail.size())) {
-        if (got >= 0)
-            errno = EIO;
-        return false;
+    std::size_t got = 0;
+    while (got < tail.size()) {
+        const std::size_t n = fs.read(file, tail.data() + got, tail.size() - got,
+                                      static_cast<std::int64_t>(start + got));
+        if (n == 0)
+            throw FileFault(std::errc::io_error, 30, "the file ended while it was read");
+        got += n;
     }
     const std::uint64_t whole = lengthWithoutTornLine(size, start, tail);
-    return whole == size || ::ftruncate(fd, static_cast<off_t>(whole)) == 0;
+    if (whole != size)
+        fs.truncate(file, static_cast<std::int64_t>(whole));
 }
 
 } // namespace
 
-std::vector<KeptLine> TapeFile::open() {
-    struct stat info {};
-    if (::lstat(path_.c_str(), &info) != 0 && errno == ENOENT)
-        return {};
-    TapeFileText read = readTapeText(readDataFile(path_));
-    if (needsTidying(read)) {
-        // Read again while no one appends, so no line added meanwhile is lost, nor one
-        // being written taken for torn.
-        const Descriptor locked(openExisting(path_, O_RDONLY, info));
-        if (locked.fd >= 0 && lockFile(locked.fd, LOCK_EX)) {
-            read = readTapeText(readDataFile(path_));
-            if (needsTidying(read))
-                saveFile(path_, tidyText(read.lines, firstKept(read)), InPlace::Allowed);
-        }
+namespace {
+
+// Whether the file is there; a file system that cannot tell fails as a file that cannot
+// be opened.
+bool present(const std::string& path) {
+    try {
+        return fileSystem().status(path).has_value();
+    } catch (const FileFault& fault) {
+        throw Error(cannotOpen(path, IoError(fault.ioCode(), fault.reason())));
     }
-    const std::size_t from = firstKept(read);
-    return {read.lines.begin() + static_cast<std::ptrdiff_t>(from), read.lines.end()};
+}
+
+} // namespace
+
+std::vector<KeptLine> TapeFile::open(std::string* note) {
+    if (!present(path_))
+        return {};
+    Scanned read = scanTape(path_);
+    if (!read.needsTidying())
+        return keptLines(read);
+    // Read again while no one appends, so no line added meanwhile is lost, nor one being
+    // written taken for torn. Where the lines cannot be held alone, or the tidied file
+    // cannot be saved, the lines read stay as they are.
+    const auto failed = [&](const std::string& message) {
+        if (note == nullptr)
+            throw Error(message);
+        *note = message;
+        return keptLines(read);
+    };
+    try {
+        const FileLock lock(path_);
+        if (!lock.held()) {
+            // Said once: the lines added afterwards go unlocked without a word more.
+            lockNote_ = lock.unavailable();
+            lockNoted_ = true;
+            return failed(lockNote_);
+        }
+        read = scanTape(path_);
+        if (read.needsTidying())
+            saveFile(path_, tidyText(read.text.lines, read.firstKept()), InPlace::Allowed);
+    } catch (const Error& error) {
+        return failed(error.what());
+    }
+    return keptLines(read);
 }
 
 void TapeFile::append(const TapeEntry& entry) {
     const std::string line = tapeFileLine(entry);
-    // A tidying elsewhere may replace the file between the open and the lock; the line
-    // then goes to the new one.
-    for (int attempt = 0;; ++attempt) {
-        struct stat info {};
-        bool made = false;
-        Descriptor file(openExisting(path_, O_RDWR | O_APPEND, info));
-        if (file.fd < 0 && errno == ENOENT) {
-            file.fd = ::open(path_.c_str(),
-                             O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-            made = file.fd >= 0;
-            if (file.fd < 0 && errno == EEXIST && attempt < 5)
-                continue;
-        }
-        if (file.fd < 0)
-            throw Error(writeFailure(path_, systemReason(errno)));
-        const bool locked = lockFile(file.fd, LOCK_SH);
-        struct stat now {};
-        if (locked && attempt < 5 && (::stat(path_.c_str(), &now) != 0 || !sameFile(now, info)))
-            continue;
-        // A torn line is cut while the file is held alone, when no other program is in the
-        // middle of a write; the file may be replaced while the lock changes hands.
-        if (locked && !endsWithLineFeed(file.fd) && lockFile(file.fd, LOCK_EX)) {
-            if (attempt < 5 && (::stat(path_.c_str(), &now) != 0 || !sameFile(now, info)))
-                continue;
-            if (!cutTornLine(file.fd))
-                throw Error(writeFailure(path_, systemReason(errno)));
-        }
-        ssize_t written = -1;
-        do
-            written = ::write(file.fd, line.data(), line.size());
-        while (written < 0 && errno == EINTR);
-        if (written < 0)
-            throw Error(writeFailure(path_, systemReason(errno)));
-        if (static_cast<std::size_t>(written) != line.size())
-            throw Error(writeFailure(path_, systemReason(ENOSPC)));
-        if (::fdatasync(file.fd) != 0 && errno != EINVAL && errno != ENOTSUP)
-            throw Error(writeFailure(path_, systemReason(errno)));
-        if (made)
-            syncFolderOf(path_);
-        return;
+    FileSystem& fs = fileSystem();
+    // Waited for as long as a tidying elsewhere takes; the line then goes to the file
+    // that replaced the old one.
+    std::unique_ptr<FileLock> lock;
+    try {
+        lock = std::make_unique<FileLock>(path_, true);
+    } catch (const FileLockError& error) {
+        throw Error(writeFailure(path_, error.reason()));
     }
+    if (!lock->held() && lockNote_.empty())
+        lockNote_ = lock->unavailable();
+    try {
+        OpenFile file(path_, OpenFor::Append);
+        const auto size = static_cast<std::uint64_t>(fs.status(file.handle()).size);
+        // The file ends where a line does, or its torn last line goes first.
+        char last = '\n';
+        if (size > 0 &&
+            fs.read(file.handle(), &last, 1, static_cast<std::int64_t>(size - 1)) == 1 &&
+            last != '\n')
+            cutTornLine(file.handle(), size);
+        const auto before = static_cast<std::int64_t>(fs.status(file.handle()).size);
+        try {
+            writeAll(file.handle(), line, -1);
+            fs.sync(file.handle());
+        } catch (const FileFault&) {
+            // A part of the line would be torn: held alone, the file loses it again.
+            if (lock->held()) {
+                try {
+                    fs.truncate(file.handle(), before);
+                } catch (const FileFault&) {
+                }
+            }
+            throw;
+        }
+        file.close();
+    } catch (const FileFault& fault) {
+        throw Error(writeFailure(path_, fault.reason()));
+    }
+    if (lock->made())
+        syncFolderOf(path_);
 }
 
 void TapeFile::clear() {
-    struct stat info {};
-    const Descriptor file(openExisting(path_, O_WRONLY, info));
-    if (file.fd < 0) {
-        if (errno == ENOENT)
-            return;
-        throw Error(writeFailure(path_, systemReason(errno)));
+    FileSystem& fs = fileSystem();
+    if (!present(path_))
+        return;
+    try {
+        const FileLock lock(path_);
+        OpenFile file(path_, OpenFor::Write);
+        fs.truncate(file.handle(), 0);
+        fs.sync(file.handle());
+        file.close();
+    } catch (const FileLockError& error) {
+        throw Error(writeFailure(path_, error.reason()));
+    } catch (const FileFault& fault) {
+        throw Error(writeFailure(path_, fault.reason()));
     }
-    lockFile(file.fd, LOCK_EX);
-    if (::ftruncate(file.fd, 0) != 0 || ::fsync(file.fd) != 0)
-        throw Error(writeFailure(path_, systemReason(errno)));
 }
 
-#endif
+std::string TapeFile::takeLockNote() {
+    std::string note;
+    if (!lockNoted_ && !lockNote_.empty()) {
+        lockNoted_ = true;
+        note = lockNote_;
+    }
+    return note;
+}
 
 KeptTape::KeptTape(Tape& tape, std::string path, Failed failed)
     : tape_(tape), file_(std::move(path)), failed_(std::move(failed)) {
@@ -405,10 +345,23 @@ template <class F> void KeptTape::attempt(F&& step) noexcept {
     }
 }
 
+void KeptTape::note(const std::string& message) noexcept {
+    if (message.empty() || !failed_)
+        return;
+    try {
+        failed_(message);
+    } catch (const std::exception&) {
+    }
+}
+
 void KeptTape::startSession() {
     on_ = true;
     failedOnce_ = false;
-    attempt([this] { tape_.restore(file_.open()); });
+    attempt([this] {
+        std::string untidied;
+        tape_.restore(file_.open(&untidied));
+        note(untidied);
+    });
     // With the file or without it, the session starts with its rule.
     tape_.startSession();
 }
@@ -417,7 +370,11 @@ void KeptTape::turnOn() {
     on_ = true;
     failedOnce_ = false;
     // What a cut left at the end is tidied first, so the next line starts a line of its own.
-    attempt([this] { file_.open(); });
+    attempt([this] {
+        std::string untidied;
+        file_.open(&untidied);
+        note(untidied);
+    });
 }
 
 void KeptTape::turnOff() {
@@ -425,7 +382,10 @@ void KeptTape::turnOff() {
 }
 
 void KeptTape::added(const TapeEntry& entry) noexcept {
-    attempt([&] { file_.append(entry); });
+    attempt([&] {
+        file_.append(entry);
+        note(file_.takeLockNote());
+    });
 }
 
 void KeptTape::cleared() noexcept {

@@ -38,28 +38,41 @@ inline constexpr std::size_t kCompactAbove = 2000;
 inline constexpr std::size_t kCompactTo = 1000;
 
 // The file in one folder. Every call opens and closes it, so several programs can share
-// it: each line is added by one write to the file opened for appending, and synced.
+// it: each call holds the file's FileLock (core/filelock.h) while it changes it, and
+// each line is added by one write to the file opened for appending, and synced.
 class TapeFile {
 public:
     explicit TapeFile(std::string path) : path_(std::move(path)) {}
     const std::string& path() const { return path_; }
 
-    // The lines kept, oldest first (none when there is no file). A torn last line is
-    // dropped, and a file of more than kCompactAbove lines is replaced atomically by its
-    // last kCompactTo. Throws Error when the file cannot be read or tidied.
-    std::vector<KeptLine> open();
-    // Adds the line; the file is made when missing. A last line that another program
-    // was killed while writing is cut first, so the new line starts its own. Throws Error.
+    // The lines kept, oldest first (none when there is no file), read in pieces so that
+    // a long file takes little memory. A torn last line is dropped, and a file of more
+    // than kCompactAbove lines is replaced atomically by its last kCompactTo, under the
+    // lock. Throws Error when the file cannot be read. A tidying that cannot be done (no
+    // lock, a full disk) loses no line: with `note` its message goes there and the lines
+    // read are given all the same; without, it throws.
+    std::vector<KeptLine> open(std::string* note = nullptr);
+    // Adds the line under the lock, waiting however long a tidying elsewhere takes; the
+    // file is made when missing, and its folder synced. A last line that another
+    // program was killed while writing is cut first, so the new line starts its own; a
+    // write that fails part way is cut again. Throws Error naming the file and reason.
     void append(const TapeEntry& entry);
     // Empties the file, when there is one. Throws Error.
     void clear();
+    // Once: the message of a lock the file system could not give, after which the
+    // lines were added unlocked. Empty when there is none, or it was taken before.
+    std::string takeLockNote();
 
 private:
     std::string path_;
+    std::string lockNote_;
+    bool lockNoted_ = false;
 };
 
 // The tape kept in a TapeFile while it is on. A failure of the file is reported once,
-// through `failed`, and the tape goes on in memory; turning it on again tries anew.
+// through `failed`, and the tape goes on in memory; turning it on again tries anew. A
+// tidying at start-up that fails, and a lock the file system cannot give, are reported
+// the same way once, but the tape goes on being kept.
 class KeptTape : public TapeSink {
 public:
     using Failed = std::function<void(const std::string& message)>;
@@ -83,6 +96,7 @@ public:
 
 private:
     template <class F> void attempt(F&& step) noexcept;
+    void note(const std::string& message) noexcept;
 
     Tape& tape_;
     TapeFile file_;

@@ -390,7 +390,8 @@ TEST_F(KeepTape, ASaveRefusedInAReadOnlyFolderLeavesTheOldFileWhole) {
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].icon, QMessageBox::Warning);
     EXPECT_EQ(seen[1].icon, QMessageBox::Critical);
-    EXPECT_EQ(seen[1].text.toStdString(), "Cannot create file " + dir.path("shop/sale.csv") + ".");
+    EXPECT_EQ(seen[1].text.toStdString(),
+              "Cannot create file " + dir.path("shop/sale.csv") + ": Permission denied.");
     EXPECT_EQ(dir.read("shop/sale.csv"), "old\r\n");
     EXPECT_EQ(QDir(QString::fromStdString(dir.path("shop"))).entryList(QDir::Files | QDir::Hidden),
               QStringList{"sale.csv"});

@@ -325,8 +325,8 @@ TEST(Options, SaveOfAShownCopyWritesItsChangesAndWhatTheFileLacks) {
 
 const std::string oldText = "; options\r\nARHQ=18\r\nHints=1\r\n";
 
-std::string createError() {
-    return "Cannot create file " + local("options.txt");
+std::string createError(const std::string& reason) {
+    return "Cannot create file " + local("options.txt") + ": " + reason;
 }
 
 struct Cleanup {
@@ -458,7 +458,7 @@ TEST(OptionsSave, ReadOnlyFileIsRefused) {
     giveToNobody(".");
     giveToNobody("options.txt");
     ASSERT_EQ(::chmod("options.txt", 0444), 0);
-    expectSaveRefused(createError(), true);
+    expectSaveRefused(createError("Permission denied"), true);
 }
 
 // One save that must go through as a user that file modes bind, rewriting the file in
@@ -509,6 +509,7 @@ struct LockCase {
     const char* name;
     const char* path;
     int flag;
+    const char* reason;
 };
 
 class OptionsSaveLocked : public ::testing::TestWithParam<LockCase> {};
@@ -522,14 +523,15 @@ TEST_P(OptionsSaveLocked, IsRefused) {
     const FileAttribute attribute(c.path, c.flag);
     if (!attribute.isSet())
         GTEST_SKIP() << "this filesystem does not take the attribute for: " << c.name;
-    expectSaveRefused(createError());
+    expectSaveRefused(createError(c.reason));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     FileOrFolder, OptionsSaveLocked,
-    ::testing::Values(LockCase{"ImmutableFile", "options.txt", FS_IMMUTABLE_FL},
-                      LockCase{"AppendOnlyFile", "options.txt", FS_APPEND_FL},
-                      LockCase{"ImmutableFolder", ".", FS_IMMUTABLE_FL}),
+    ::testing::Values(
+        LockCase{"ImmutableFile", "options.txt", FS_IMMUTABLE_FL, "Permission denied"},
+        LockCase{"AppendOnlyFile", "options.txt", FS_APPEND_FL, "Operation not permitted"},
+        LockCase{"ImmutableFolder", ".", FS_IMMUTABLE_FL, "Operation not permitted"}),
     [](const ::testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
 
 // A fresh working folder with a small disk mounted in it and made current.
@@ -553,7 +555,7 @@ TEST_F(OptionsSaveOnSmallDisk, ReadOnlyFilesystemIsRefused) {
     EXPECT_EQ(readHere("options.txt"), "; options\r\nARHQ=20\r\nHints=1\r\n");
 
     ASSERT_TRUE(disk->makeReadOnly());
-    expectSaveRefused(createError());
+    expectSaveRefused(createError("Permission denied"));
 }
 
 TEST_F(OptionsSaveOnSmallDisk, FullDiskKeepsTheOldFile) {
@@ -564,7 +566,7 @@ TEST_F(OptionsSaveOnSmallDisk, FullDiskKeepsTheOldFile) {
         old += "#\n";
     writeHere("options.txt", old);
     ASSERT_TRUE(disk->fill());
-    expectSaveRefused("Stream write error");
+    expectSaveRefused(createError("No space left on device"));
 
     // Nothing was left taking up the space: with room again the same save goes through.
     ASSERT_EQ(::unlink("filler"), 0);
@@ -586,7 +588,7 @@ TEST_F(OptionsSaveOnSmallDisk, FullDiskRefusesAnInPlaceWriteUpFront) {
     giveToNobody("options.txt");
     ASSERT_TRUE(disk->fill());
     const auto save = [] { writeOption("ARHQ", 99); };
-    EXPECT_EQ(errorAsUser(save), "Stream write error");
+    EXPECT_EQ(errorAsUser(save), createError("No space left on device"));
     EXPECT_EQ(readHere("options.txt"), old);
     EXPECT_EQ(namesIn(), "filler, options.txt");
 

@@ -1,5 +1,6 @@
 // Loading and saving a StringList on real files; its rules on their own are in
 // test_stringlist.cpp.
+#include "core/filesystem.h"
 #include "core/readfile.h"
 #include "core/stringlist.h"
 #include "tests/support/asuser.h"
@@ -31,6 +32,12 @@ using test::splitCases;
 using test::WorkDir;
 
 using test::listOf;
+
+#ifdef _WIN32
+constexpr const char* kNoPath = "Path not found"; // as Wine words ERROR_PATH_NOT_FOUND
+#else
+constexpr const char* kNoPath = "No such file or directory";
+#endif
 
 TEST(StringListFiles, LoadSplitsLikeTheBytes) {
     WorkDir dir;
@@ -78,10 +85,28 @@ TEST(StringListFiles, FailuresQuoteThePathAndKeepTheLines) {
     EXPECT_EQ(list, before);
 
     EXPECT_EQ(errorOf([&] { list.saveLines("./missing/list.txt"); }),
-              "Cannot create file ./missing/list.txt");
+              std::string("Cannot create file ./missing/list.txt: ") + kNoPath);
     EXPECT_EQ(errorOf([&] { list.saveLines(local("folder")); }),
-              "Cannot create file " + local("folder"));
+              "Cannot create file " + local("folder") + ": Is a directory");
     EXPECT_FALSE(dir.exists("missing"));
+}
+
+// Names are UTF-8 and reach the system whole, whatever its code page: a folder and a file
+// named in three scripts are saved, replaced and read, and the folder holds the name as
+// given, with no temporary file.
+TEST(StringListFiles, NamesInAnyScriptAreSavedAndReadWhole) {
+    WorkDir dir;
+    const std::string folder = "Quillon Łódź Ελλάδα 日本語";
+    const std::string name = "Цены.txt";
+    ASSERT_TRUE(QDir().mkdir(QString::fromUtf8(folder)));
+    const std::string path = std::string(".") + kNativeSeparator + folder + kNativeSeparator + name;
+    listOf({"ARHQ=18"}).saveLines(path);
+    listOf({"ARHQ=20"}).saveLines(path);
+    StringList list;
+    list.loadLines(path);
+    EXPECT_EQ(list.lines(), Lines{"ARHQ=20"});
+    EXPECT_EQ(QDir(QString::fromUtf8(folder)).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QString::fromUtf8(name)});
 }
 
 #ifdef __linux__
@@ -125,7 +150,7 @@ TEST(StringListSave, RenameFailureLeavesTheOldFile) {
     if (::mount(dir.path("mounted.txt").c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0)
         GTEST_SKIP() << "cannot bind-mount a file here";
     EXPECT_EQ(errorOf([] { listOf({"ARHQ=99"}).saveLines(local("options.txt")); }),
-              "Stream write error");
+              "Cannot create file ./options.txt: Device or resource busy");
     EXPECT_EQ(dir.read("options.txt"), "ARHQ=18\r\n");
     ::umount2(target.c_str(), MNT_DETACH);
     EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
@@ -134,7 +159,8 @@ TEST(StringListSave, RenameFailureLeavesTheOldFile) {
 }
 
 // A folder the user may write but not read can be neither listed for stale temporary
-// files nor synced after the rename; the save goes through all the same.
+// files nor opened to be synced after the rename (every file system is synced instead);
+// the save goes through all the same.
 TEST(StringListSave, FolderThatCannotBeReadTakesTheSave) {
     WorkDir dir;
     dir.write("options.txt", "ARHQ=18\r\n");

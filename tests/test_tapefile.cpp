@@ -184,6 +184,50 @@ TEST(TapeFile, PastTwoThousandLinesTheStartKeepsTheLastThousand) {
               QStringList{"tape.txt"});
 }
 
+// The start reads the file in pieces: lines that cross a piece's end, CR LF split there,
+// NUL bytes and empty lines come out as reading the whole file at once gives them.
+TEST(TapeFile, AFileReadInPiecesGivesTheLinesOfTheWholeFile) {
+    WorkDir dir;
+    std::mt19937 random(7);
+    std::string bytes;
+    for (int i = 0; i < 2600; ++i) {
+        bytes += "12:00\t" + std::string(random() % 200, 'a' + static_cast<char>(i % 26));
+        bytes += std::to_string(i);
+        switch (random() % 8) {
+        case 0:
+            bytes += "\r\n";
+            break;
+        case 1:
+            bytes += std::string("\0\n", 2);
+            break;
+        case 2:
+            bytes += "\n\n";
+            break;
+        default:
+            bytes += "\n";
+        }
+    }
+    bytes += "torn";
+    ASSERT_GT(bytes.size(), 4u * 64 * 1024);
+    for (const std::size_t lines : {std::size_t{1500}, std::size_t{2600}}) {
+        SCOPED_TRACE(lines);
+        std::string file = bytes;
+        if (lines < 2600) {
+            std::size_t at = 0;
+            for (std::size_t i = 0; i < lines; ++i)
+                at = file.find('\n', at) + 1;
+            file.resize(at);
+            file += "torn";
+        }
+        dir.write("tape.txt", file);
+        std::vector<KeptLine> whole = readTapeText(file).lines;
+        if (whole.size() > kCompactAbove)
+            whole.erase(whole.begin(), whole.end() - kCompactTo);
+        EXPECT_TRUE(TapeFile(kPath).open() == whole);
+        EXPECT_TRUE(TapeFile(kPath).open() == whole) << "and the same from the tidied file";
+    }
+}
+
 TEST(TapeFile, HostileFilesAreRefusedAtOnce) {
     WorkDir dir;
     struct Row {

@@ -65,8 +65,10 @@ struct HolderRow {
 // refuses writers; a virus scan that shares writing too lets it be written but not
 // replaced, so it is rewritten in place. Nothing is lost either way.
 TEST(WindowsSave, AFileAnotherProgramHoldsOpenIsRewrittenWhereItSharesWritingElseRefused) {
-    const std::string unread = "Cannot open file " + local("options.txt");
-    const std::string refused = "Cannot create file " + local("options.txt");
+    // The reasons as Wine words ERROR_SHARING_VIOLATION.
+    const std::string unread = "Cannot open file " + local("options.txt") + ": Sharing violation";
+    const std::string refused =
+        "Cannot create file " + local("options.txt") + ": Sharing violation";
     const HolderRow rows[] = {
         {"no sharing", 0, unread.c_str(), kOptions},
         {"reading shared", FILE_SHARE_READ, refused.c_str(), kOptions},
@@ -90,7 +92,7 @@ TEST(WindowsSave, AReadOnlyFileIsRefusedAndKept) {
     WorkDir dir;
     dir.write("options.txt", kOptions);
     ASSERT_TRUE(SetFileAttributesA(dir.path("options.txt").c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(saveFailure(), "Cannot create file " + local("options.txt"));
+    EXPECT_EQ(saveFailure(), "Cannot create file " + local("options.txt") + ": Permission denied");
     SetFileAttributesA(dir.path("options.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(dir.read("options.txt"), kOptions);
     EXPECT_EQ(folderFiles(), QStringList{"options.txt"});

@@ -2,6 +2,7 @@
 
 #include "core/convert.h"
 #include "core/error.h"
+#include "core/filelock.h"
 #include "core/options.h"
 #include "core/stringlist.h"
 #include "platform/errorbox.h"
@@ -165,11 +166,9 @@ void CompanionEntries::applyHotKey(std::optional<QKeyCombination> key) {
     const std::optional<QKeyCombination> before = key_->held();
     key_->hold(key);
     try {
-        StringList options;
-        options.loadLines(optionsPath());
         // An empty value removes the line: no key.
-        options.storeValue(kHotKey, key ? keyText(*key).toStdString() : std::string());
-        options.saveLines(optionsPath());
+        const std::string text = key ? keyText(*key).toStdString() : std::string();
+        changeLines(optionsPath(), [&](StringList& options) { options.storeValue(kHotKey, text); });
     } catch (const Error&) {
         // Not stored: the key held before comes back.
         try {

@@ -310,8 +310,8 @@ box_text() {
         timeout 5 xclip -o -selection clipboard 2>/dev/null || true
     done
 }
-poll 15 eval '[[ "$(box_text)" == *"Cannot create file .\\options.txt."* ]]' ||
-    fail "no box saying 'Cannot create file .\\options.txt.': '$(box_text)'"
+poll 15 eval '[[ "$(box_text)" == *"Cannot create file .\\options.txt: "*"."* ]]' ||
+    fail "no box saying 'Cannot create file .\\options.txt: <reason>.': '$(box_text)'"
 grab_box=$(xdotool getactivewindow)
 import -window "$grab_box" "$shots/wine-save-refused.png" 2>/dev/null || true
 [[ "$(sha256sum "$folder/options.txt")" == "$before" ]] || fail "the refused save changed options.txt"
