@@ -7,7 +7,8 @@ namespace quillon {
 // What the program does quietly: each fallback it takes where the system lacks something,
 // and each failure the player is not shown. All are off unless QT_LOGGING_RULES turns
 // them on ("quillon.*=true"); a message that is off costs one check of its category.
-//   quillon.platform  the platform plugin chosen at start-up, the early session bus
+//   quillon.platform  the platform plugin chosen at start-up, the early session bus, the
+//                     running mark and close request installers look for
 //   quillon.window    window moves: the window manager's own, or following the pointer
 //   quillon.keys      the show/hide key: its back-end, the X server, the portal
 //   quillon.fonts     the classic faces and the font preparation thread

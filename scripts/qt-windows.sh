@@ -63,7 +63,10 @@ done
 stamp_text="qt6-base $qt_version; $("$compiler" --version | head -1); ${qt_options[*]}"
 
 whole() { [[ -f $prefix/.quillon-stamp && $(<"$prefix/.quillon-stamp") == "$stamp_text" ]]; }
-if whole; then
+# Qt's records of the parts of other projects its source holds, with their licence
+# files, which the packages' notice is written from (packaging/windows/notices.py).
+attributed() { [[ -f $prefix/attributions/.complete ]]; }
+if whole && attributed; then
     echo "$prefix"
     exit
 fi
@@ -71,10 +74,21 @@ fi
 mkdir -p "$cache"
 exec 9>"$cache/.lock"
 flock 9
-if whole; then
-    echo "$prefix"
-    exit
-fi
+downloads=$cache/source/qt6-base-$qt_version
+dsc=$downloads/qt6-base_${qt_version#*:}.dsc
+
+# extract_attributions PREFIX: the records and the licence files beside them, from the
+# upstream tarball inside Debian's source package (Debian's patches change none of them).
+extract_attributions() {
+    local dest=$1/attributions orig
+    orig=$(find "$downloads" -maxdepth 1 -name '*.orig.tar.*' | head -n 1)
+    [[ -n $orig ]] || { echo "qt-windows.sh: no upstream tarball in $downloads" >&2; exit 1; }
+    rm -rf "$dest"
+    mkdir -p "$dest"
+    tar -xf "$orig" -C "$dest" --strip-components=1 --wildcards --exclude='*/tests/*' \
+        --exclude='*/examples/*' '*/qt_attribution.json' '*LICENSE*' '*LICENCE*' '*COPYING*'
+    touch "$dest/.complete"
+}
 
 # Debian's source package of exactly the installed version, through a private apt folder
 # whose sources are the machine's own `deb` entries as `deb-src`. Nothing of the
@@ -121,8 +135,16 @@ fetch_source() {
 
 # The downloaded source package is kept for the next build; the build folder and the
 # prefix are made afresh, and the prefix takes its place only once it is whole.
-downloads=$cache/source/qt6-base-$qt_version
-dsc=$downloads/qt6-base_${qt_version#*:}.dsc
+# A Qt built before the records were kept gets them now.
+if whole; then
+    if [[ ! -f $dsc ]]; then
+        fetch_source >&2
+        rm -rf "$work"
+    fi
+    extract_attributions "$prefix"
+    echo "$prefix"
+    exit
+fi
 rm -rf "$work" "$prefix.new"
 mkdir -p "$work"
 [[ -f $dsc ]] || fetch_source >&2
@@ -147,6 +169,7 @@ sed -i 's|^set(__qt_initially_configured_toolchain_file .*|set(__qt_initially_co
 
 # The notice the packages carry needs to say where this Qt's exact source comes from.
 printf '%s\n' "$qt_version" >"$prefix.new/debian-source-version"
+extract_attributions "$prefix.new"
 printf '%s' "$stamp_text" >"$prefix.new/.quillon-stamp"
 rm -rf "$prefix" "$work"
 mv "$prefix.new" "$prefix"

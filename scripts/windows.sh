@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Windows program and its two packages into build-windows/dist/: the portable
 # zip and the per-user installer. Qt for Windows comes from scripts/qt-windows.sh, which
-# builds it on first use. Usage: windows.sh (prints the two packages' paths)
+# builds it on first use. Usage: windows.sh [BUILD_FOLDER] (prints the two packages'
+# paths; the folder is build-windows/ unless given)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=$root/build-windows
+build=${1:-$root/build-windows}
 
 qt=$("$root/scripts/qt-windows.sh" | tail -n 1)
 # -O2 as in the Linux build: GCC 12's -O3 warns falsely (-Wrestrict) inside std::string.

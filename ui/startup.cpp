@@ -5,6 +5,7 @@
 #include "platform/desktop.h"
 #include "platform/errorbox.h"
 #include "platform/fonts.h"
+#include "platform/instance.h"
 #include "platform/memory.h"
 #include "platform/sessionbus.h"
 #include "platform/window.h"
@@ -95,6 +96,11 @@ int runForms() {
         showFatal(e.what());
         return 1;
     }
+    // An installer's request to close is the close button's, unless a dialog is open.
+    RunningInstance instance([main = forms->main.get()] {
+        if (!QApplication::activeModalWidget())
+            main->close();
+    });
     forms->main->show();
     const int status = QApplication::exec();
     destroyForms();
