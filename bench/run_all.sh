@@ -14,7 +14,7 @@ fi
 
 status=0
 # bench_startup twice: on a bare X server, then with a session bus and a window manager.
-for run in bench_numbers bench_items bench_storage "bench_storage --memory" bench_startup \
+for run in bench_numbers bench_items bench_listedit bench_storage "bench_storage --memory" bench_startup \
     "bench_startup --desktop"; do
     read -r program flags <<<"$run"
     path=$build/bench/$program
@@ -30,7 +30,7 @@ for run in bench_numbers bench_items bench_storage "bench_storage --memory" benc
     if "$path" $flags >"$log" 2>&1; then
         # Their own reporters colour the table whatever the flags say; strip that first.
         sed 's/\x1b\[[0-9;]*m//g' "$log" |
-            grep -E '^[A-Za-z]+ / [A-Za-z]+: [0-9.]+x$|^(medians|start-up|frames|peak memory|peer)' || true
+            grep -E '^[A-Za-z]+ / [A-Za-z]+: [0-9.]+x$|^(medians|start-up|frames|peak memory|memory|peer)' || true
     else
         cat "$log"
         echo "$program failed"

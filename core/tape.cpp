@@ -26,6 +26,8 @@ const char* stepName(TapeStep step) {
         return "rule";
     case TapeStep::Error:
         return "error";
+    case TapeStep::Note:
+        return "note";
     case TapeStep::Kept:
         break;
     }
@@ -170,6 +172,12 @@ void Tape::entryCancelled() {
 void Tape::failed(const std::string& message) {
     TapeEntry line = entry(TapeStep::Error, message);
     line.description = message;
+    add(std::move(line));
+}
+
+void Tape::noted(const std::string& text) {
+    TapeEntry line = entry(TapeStep::Note, text);
+    line.description = text;
     add(std::move(line));
 }
 

@@ -21,6 +21,7 @@ enum class TapeStep {
     Result,    // equals
     Rule,      // C, CE, or the start of a session
     Error,     // a failed step
+    Note,      // what the program did besides the steps, as a list saved by its editor
     Kept,      // a line of an earlier session, known only by its text
 };
 
@@ -43,7 +44,7 @@ struct TapeEntry {
 };
 
 // The step's name in a saved tape: "pick", "number", "operation", "result", "rule",
-// "error", "kept".
+// "error", "note", "kept".
 const char* stepName(TapeStep step);
 
 // The local time of `t` as ISO 8601 with its offset from UTC: "2027-01-02T15:04:05+01:00".
@@ -117,6 +118,8 @@ public:
     void cancelled() override;
     void entryCancelled() override;
     void failed(const std::string& message) override;
+    // A line of the program's own, UTF-8: "armour.txt: 3 items changed".
+    void noted(const std::string& text);
     void priced(const PricedItem& item) override;
 
 private:

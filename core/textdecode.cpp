@@ -1,6 +1,9 @@
 #include "core/textdecode.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace quillon {
 
@@ -39,6 +42,15 @@ bool isValidUtf8(std::string_view bytes) {
     std::size_t i = 0;
     const std::size_t n = bytes.size();
     while (i < n) {
+        // Plain ASCII eight bytes at a time.
+        if (n - i >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes.data() + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const auto lead = static_cast<unsigned char>(bytes[i]);
         if (lead < 0x80) {
             ++i;
@@ -87,6 +99,30 @@ std::string windows1252ToUtf8(std::string_view bytes) {
         appendUtf8(text, byte >= 0x80 && byte <= 0x9F ? kWindows1252High[byte - 0x80] : byte);
     }
     return text;
+}
+
+std::optional<std::string> utf8ToWindows1252(std::string_view text) {
+    if (!isValidUtf8(text))
+        return std::nullopt;
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k)
+            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += length;
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            bytes += static_cast<char>(c);
+            continue;
+        }
+        const auto* found = std::find(kWindows1252High.begin(), kWindows1252High.end(), c);
+        if (found == kWindows1252High.end())
+            return std::nullopt;
+        bytes += static_cast<char>(0x80 + (found - kWindows1252High.begin()));
+    }
+    return bytes;
 }
 
 WindowsDisplayText windowsDisplayText(std::string_view bytes) {

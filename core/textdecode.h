@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@ bool isValidUtf8(std::string_view bytes);
 // Windows-1252 as UTF-8; its five unassigned bytes (0x81, 0x8D, 0x8F, 0x90, 0x9D) become
 // the control characters of the same number, as Windows itself converts them.
 std::string windows1252ToUtf8(std::string_view bytes);
+
+// UTF-8 text as Windows-1252, the reverse of windows1252ToUtf8; none when the text holds a
+// character that code page lacks, or is no valid UTF-8.
+std::optional<std::string> utf8ToWindows1252(std::string_view text);
 
 // File text as Windows shows it: the bytes after a UTF-8 byte-order mark, and whether
 // they are UTF-8. A byte-order mark declares UTF-8, so what follows it reads as UTF-8 when

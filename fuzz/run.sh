@@ -13,7 +13,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build-fuzz"
-all=(fuzz_texttoint fuzz_display fuzz_numbercheck fuzz_stringlist fuzz_linereader fuzz_tapetext)
+all=(fuzz_texttoint fuzz_display fuzz_numbercheck fuzz_stringlist fuzz_linereader fuzz_tapetext fuzz_listedit)
 
 long=false
 if [[ ${1:-} == --long ]]; then

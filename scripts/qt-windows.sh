@@ -43,11 +43,11 @@ features=(
     xmlstream xmlstreamreader xmlstreamwriter
     # Widgets, views and dialogs the program never makes; Fusion draws them all, so the
     # native style's plugin is left out too. The tape's save dialog needs the tree view
-    # and the splitter, the show/hide key's dialog the key sequence field.
+    # and the splitter, the show/hide key's dialog the key sequence field, the list
+    # editor the table view and the undo stack.
     style_windowsvista mdiarea dockwidget toolbox calendarwidget datetimeedit dial
-    fontcombobox lcdnumber colordialog fontdialog wizard undoview undostack
-    undocommand graphicsview graphicseffect columnview treewidget tablewidget tableview
-    listwidget inputdialog progressdialog errormessage statusbar sizegrip
+    fontcombobox lcdnumber colordialog fontdialog wizard undoview graphicsview
+    graphicseffect columnview treewidget tablewidget listwidget inputdialog progressdialog errormessage statusbar sizegrip
     datawidgetmapper identityproxymodel transposeproxymodel concatenatetablesproxymodel
 )
 qt_options=(

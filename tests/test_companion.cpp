@@ -270,8 +270,9 @@ TEST_F(Companion, TheEntriesStandBetweenTheClipboardAndTheTapeAndAreNamed) {
     start(kOptions);
     QMenu* open = openMenu();
     ASSERT_NE(open, nullptr);
-    EXPECT_EQ(captions(open), QStringList({"Copy", "Paste", "-", "Opacity", "Show/hide key…", "-",
-                                           "Price tape", "Keep this place", "Keep the tape"}));
+    EXPECT_EQ(captions(open),
+              QStringList({"Copy", "Paste", "Edit list…", "-", "Opacity", "Show/hide key…", "-",
+                           "Price tape", "Keep this place", "Keep the tape"}));
     QMenu* opacity = opacityMenu();
     ASSERT_NE(opacity, nullptr);
     QStringList choices;

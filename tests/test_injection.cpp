@@ -2,6 +2,7 @@
 // call: the file holds its old or its new bytes whole, no temporary file stays, a failure
 // names the file, and the same save works once the fault is gone.
 #include "core/filelock.h"
+#include "core/listedit.h"
 #include "core/options.h"
 #include "core/stringlist.h"
 #include "core/tapefile.h"
@@ -125,6 +126,17 @@ std::vector<SavePath> savePaths() {
                              lines.storeValue("HotKey", "Ctrl+Alt+K");
                          });
                      }});
+    const auto listEdit = [] {
+        ListDocument list = ListDocument::open(local("armour.txt"));
+        list.setIngots(0, "4");
+        list.insert(1, {ListRow::made("Boots", "2")});
+        list.save(local("armour.txt"));
+    };
+    // A row added: saved again, it adds again.
+    paths.push_back({"the list editor's OK", "armour.txt", "Armour\nHelm=3\n",
+                     "Armour\nHelm=4\nBoots=2\n", listEdit, true});
+    paths.push_back({"the list editor's OK in place", "armour.txt", "Armour\nHelm=3\n",
+                     "Armour\nHelm=4\nBoots=2\n", listEdit, true, true});
     paths.push_back({"tape append", "tape.txt", tapeLines(0, 3),
                      tapeLines(0, 3) + "12:00\tPlate armour  100\n",
                      [] {

@@ -136,8 +136,8 @@ TEST_F(PriceTape, RightClickOnEitherDisplayControlOpensTheMenuAndEscapeClosesIt)
         QMenu* open = openMenu(on);
         ASSERT_NE(open, nullptr);
         EXPECT_EQ(captions(open),
-                  QStringList({"Copy", "Paste", "-", "Opacity", "Show/hide key…", "-", "Price tape",
-                               "Keep this place", "Keep the tape"}));
+                  QStringList({"Copy", "Paste", "Edit list…", "-", "Opacity", "Show/hide key…", "-",
+                               "Price tape", "Keep this place", "Keep the tape"}));
         EXPECT_TRUE(action("actTape")->isCheckable());
         EXPECT_TRUE(action("actKeepPlace")->isCheckable());
         ASSERT_TRUE(pressKey(Qt::Key_Escape));

@@ -5,6 +5,7 @@
 #include "core/items.h"
 #include "core/pastenumber.h"
 #include "core/tape.h"
+#include "core/tapefile.h"
 #include "tests/support/lists.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,18 @@ struct Recorder : TapeObserver {
     void beginClear() override { log += "c"; }
     void endClear() override { log += "."; }
 };
+
+// A note of the program's own, such as the list editor's, reads as it is in the tape and
+// in its CSV.
+TEST(TapeLines, ANoteIsALineOfItsOwn) {
+    Tape tape;
+    tape.noted("armour.txt: 3 items changed");
+    ASSERT_EQ(tape.size(), 1u);
+    EXPECT_EQ(tape.line(0), "armour.txt: 3 items changed");
+    EXPECT_EQ(stepName(tape.entries()[0].step), std::string("note"));
+    const std::string csv = tapeCsvFile(tape.entries(), '.');
+    EXPECT_NE(csv.find(",note,armour.txt: 3 items changed,"), std::string::npos) << csv;
+}
 
 TEST(TapeLines, KeepsTheLastThousandLinesAndCopiesThemAsPlainText) {
     Tape tape;

@@ -2,12 +2,14 @@
 
 #include "core/pastenumber.h"
 #include "ui/keypad.h"
+#include "ui/listdialog.h"
 #include "ui/main.h"
 #include "ui/tapewindow.h"
 
 #include "platform/clipboard.h"
 #include "platform/errorbox.h"
 #include "platform/separator.h"
+#include "platform/window.h"
 #include "widgets/panel.h"
 #include "widgets/speedbutton.h"
 
@@ -30,6 +32,14 @@ DisplayMenu::DisplayMenu(TfrmMain* main, TfrmTape* tape) : QObject(main), main_(
 
     actPaste = new QAction(QStringLiteral("Paste"), main);
     actPaste->setObjectName(QStringLiteral("actPaste"));
+
+    actEditList = new QAction(QStringLiteral("Edit list\u2026"), main);
+    actEditList->setObjectName(QStringLiteral("actEditList"));
+    actEditList->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    actEditList->setShortcutContext(Qt::WindowShortcut);
+    main->addAction(actEditList);
+    connect(actEditList, &QAction::triggered, this,
+            [this] { guarded(main_, [&] { actEditListExecute(actEditList); }); });
 
     actTape = new QAction(QStringLiteral("Price tape"), main);
     actTape->setObjectName(QStringLiteral("actTape"));
@@ -88,6 +98,7 @@ void DisplayMenu::openAt(QWidget* control, const QPoint& pos) {
         menu->setObjectName(QStringLiteral("mnuDisplay"));
         menu->addAction(actCopy);
         menu->addAction(actPaste);
+        menu->addAction(actEditList);
         menu->addSeparator();
         menu->addAction(actTape);
         menu->addAction(actKeepPlace);
@@ -136,6 +147,17 @@ void DisplayMenu::actPasteExecute(QObject*) {
         return;
     for (Calculator::Key key : *keys)
         main_->clickKey(key);
+}
+
+void DisplayMenu::actEditListExecute(QObject*) {
+    TfrmList dialog(main_->kindDown(), main_);
+    const bool saved = dialog.exec() == QDialog::Accepted;
+    giveKeyboardTo(main_);
+    if (!saved)
+        return;
+    main_->reloadItems();
+    if (!dialog.note().empty())
+        tape_->tape().noted(dialog.note());
 }
 
 void DisplayMenu::actTapeExecute(QObject*) {

@@ -27,12 +27,16 @@ public:
     // Shift+F10, the keyboard's other way to the menu beside the Menu key; in no menu.
     QAction* actMenuKey = nullptr;
     QAction* actKeepTape = nullptr;
+    // "Edit list…", Ctrl+E: the list editor for the kind whose button is down.
+    QAction* actEditList = nullptr;
 
     void actCopyExecute(QObject* sender);
     void actPasteExecute(QObject* sender);
     void actTapeExecute(QObject* sender);
     void actKeepPlaceExecute(QObject* sender);
     void actKeepTapeExecute(QObject* sender);
+    // After OK the list shown is reloaded and the tape notes what changed.
+    void actEditListExecute(QObject* sender);
     // Enables Paste for a plain number on the clipboard, just before the menu opens.
     void menuPopup(QObject* sender);
 

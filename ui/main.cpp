@@ -394,6 +394,21 @@ void TfrmMain::reverseItems() {
     session_->reverse();
 }
 
+ItemKind TfrmMain::kindDown() const {
+    for (int i = 0; i < 3; ++i)
+        if (kinds_[i]->isChecked())
+            return static_cast<ItemKind>(i);
+    return session_->kind().value_or(ItemKind::Armour);
+}
+
+void TfrmMain::reloadItems() {
+    const int32_t at = cbItems->currentIndex();
+    const std::string name = at > 0 ? items().nameAt(at) : std::string();
+    loadItems(kindDown(), difficultFirst);
+    if (const int32_t found = name.empty() ? -1 : items().findName(name); found > 0)
+        cbItems->setCurrentIndex(found);
+}
+
 void TfrmMain::btnArmourClick() {
     loadItems(ItemKind::Armour, difficultFirst);
 }

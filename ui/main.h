@@ -59,6 +59,11 @@ public:
     const StringList& items() const { return session_->lines(); }
     // The list shown with the kind it was loaded for; it prices the picks.
     ItemSession& itemSession() { return *session_; }
+    // The kind whose button is down.
+    ItemKind kindDown() const;
+    // Loads that kind's list as its button does, the selection kept on the same item
+    // where the list still has it.
+    void reloadItems();
 
     // A keypad button's calculator key, clicked, typed or pasted.
     void keyClick(const KeypadKey& row);

@@ -7,7 +7,8 @@
 # meets them first: a pick through the open list after "100 +", the kinds and qualities
 # by Alt and a letter (against the Linux program), a start with Hints=off, the tape kept
 # across a restart, and the show/hide key set by keys and pressed while another program
-# holds the keyboard; a place kept on a second monitor, and the options opened there.
+# holds the keyboard; a place kept on a second monitor, and the options opened there;
+# a new item added in the list editor by keys, and priced.
 # Usage: run_wine.sh LINUX_PROGRAM DATA_DIR SCREENSHOT_DIR WINE64 WINDOWS_BUILD QT_WINDOWS [ZIP]
 #   WINDOWS_BUILD  the Windows tests' build folder: quillon/quillon.exe, holdopen.exe and
 #                  qt/fonts; QT_WINDOWS  the Qt for Windows those were built with;
@@ -527,5 +528,39 @@ keys "$dlg" alt+c
 poll 10 eval '! dialog_open' || fail "Alt+C left the options open"
 click_at 95 9 # btnClose
 poll 10 eval '! kill -0 "$win_pid" 2>/dev/null' || fail "the close key did not end the program"
+
+# The list editor: a patch's new item added by keys, saved in the list's own bytes, the
+# list shown again and the item priced from it.
+list_editor() {
+    step "the list editor: a new item added by keys and priced"
+    local before=$tmp/weapons.before editor="" line price
+    cp "$folder/weapons.txt" "$before"
+    start_windows
+    find_window quillon.exe win
+    keys "$win" alt+w ctrl+e
+    poll 15 eval 'editor=$(xdotool search --onlyvisible --name "^Edit list" 2>/dev/null | head -n1); [[ -n $editor ]]' ||
+        fail "Ctrl+E opened no list editor"
+    keys "$editor" ctrl+End Insert
+    xdotool type --delay 30 "Patch Blade"
+    xdotool key --delay 30 Tab 1 7 Return Return
+    poll 10 eval '[[ -z "$(xdotool search --onlyvisible --name "^Edit list" 2>/dev/null)" ]]' ||
+        fail "OK left the list editor open"
+    { cat "$before"; printf 'Patch Blade=17\r\n'; } >"$tmp/weapons.expected"
+    cmp -s "$folder/weapons.txt" "$tmp/weapons.expected" ||
+        fail "weapons.txt ends '$(tail -c 40 "$folder/weapons.txt" | od -c | head -n 2)'"
+    poll 10 grep -qF "weapons.txt: 1 item changed" "$folder/tape.txt" ||
+        fail "the tape noted no change: $(tail -n 2 "$folder/tape.txt")"
+    # Reversed below the heading, the new item comes first.
+    keys "$win" Tab Down
+    poll 10 grep -q "Patch Blade" "$folder/tape.txt" || fail "the new item was not priced"
+    line=$(grep "Patch Blade" "$folder/tape.txt" | tail -n 1 | cut -f2-)
+    [[ $line =~ ·\ 17\ ×\ ([0-9]+)\ =\ ([0-9]+)$ ]] || fail "the pick's tape line is '$line'"
+    price=${BASH_REMATCH[2]}
+    ((price == 17 * BASH_REMATCH[1])) || fail "the pick's tape line is '$line'"
+    [[ "$(copied "$win")" == "$price" ]] || fail "the display does not show the price of '$line'"
+    click_at 95 9 # btnClose
+    poll 10 eval '! kill -0 "$win_pid" 2>/dev/null' || fail "the close key did not end the program"
+}
+list_editor
 
 step "all passed"

@@ -34,4 +34,6 @@ set(QUILLON_WINDOWS_QT_TESTS
     test_companion
     test_twoscreens
     test_keeptape
-    test_tapefile)
+    test_tapefile
+    test_listedit
+    test_listdialog)
