@@ -487,9 +487,6 @@ TEST_F(Companion, KeypadKeysAreRecordedStoredAndHeldAsTheKeypads) {
 TEST_F(Companion, RefusedKeysAreNamedAndNothingIsStored) {
     start("Keys=1\r\nHotKey=Ctrl+Alt+W\r\n");
     DesktopKey::heldElsewhere = {(Qt::CTRL | Qt::ALT | Qt::Key_E).toCombined()};
-    auto* edit = new QAction(QStringLiteral("&Edit list…"), frmMain);
-    edit->setShortcut(Qt::CTRL | Qt::Key_E);
-    frmMain->addAction(edit);
     // Refused as they are pressed: the field keeps the key and the note says why.
     struct Case {
         QKeyCombination key;
@@ -504,7 +501,7 @@ TEST_F(Companion, RefusedKeysAreNamedAndNothingIsStored) {
         {Qt::CTRL | Qt::Key_S, "Ctrl+S is Quillon's own key: it saves the price tape."},
         {Qt::CTRL | Qt::Key_V, "Ctrl+V is Quillon's own key: it pastes"},
         {QKeyCombination(Qt::Key_7), "7 is Quillon's own key: it types 7 in the calculator."},
-        // A shortcut the window has besides: named by its entry.
+        // A shortcut of the window's entries: named by the entry.
         {Qt::CTRL | Qt::Key_E, "Ctrl+E is Quillon's own key: it is \"Edit list…\"."},
         {Qt::SHIFT | Qt::Key_Q, "Shift+Q cannot be the show/hide key: every program would lose "
                                 "it. Choose a key with Ctrl, Alt or Meta, or a function key."},

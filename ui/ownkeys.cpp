@@ -15,14 +15,19 @@ struct OwnKey {
     const char* use;
 };
 
-// The window's shortcuts, its Alt letters, and those of the options dialog.
+// The window's shortcuts, its Alt letters, and those of the options and the list editor
+// (where a letter means two things, the main window's is named).
 const OwnKey kOwnKeys[] = {
     {Qt::CTRL | Qt::Key_C, "copies the display"},
     {Qt::CTRL | Qt::Key_Insert, "copies the display"},
     {Qt::CTRL | Qt::Key_V, "pastes into the fields of the options"},
     {Qt::SHIFT | Qt::Key_Insert, "pastes into the fields of the options"},
     {Qt::CTRL | Qt::Key_X, "cuts from the fields of the options"},
-    {Qt::CTRL | Qt::Key_Z, "undoes in the fields of the options"},
+    {Qt::CTRL | Qt::Key_Z, "undoes in the fields of the options and in the list editor"},
+    {Qt::CTRL | Qt::Key_Y, "redoes in the list editor"},
+    {Qt::CTRL | Qt::SHIFT | Qt::Key_Z, "redoes in the list editor"},
+    {Qt::ALT | Qt::Key_U, "presses \"Move up\" in the list editor"},
+    {Qt::ALT | Qt::Key_I, "moves to the items in the list editor"},
     {Qt::CTRL | Qt::Key_S, "saves the price tape"},
     {QKeyCombination(Qt::Key_F1), "opens the options"},
     {Qt::SHIFT | Qt::Key_F10, "opens the display's menu"},
