@@ -5,6 +5,9 @@
 #include "core/tape.h"
 #include "platform/separator.h"
 #include "tests/support/asuser.h"
+#ifndef _WIN32
+#include "tests/support/faultyfs.h"
+#endif
 #include "tests/support/forms.h"
 #include "tests/support/keys.h"
 #include "tests/support/modal.h"
@@ -17,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,6 +28,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -252,41 +257,97 @@ TEST_F(KeepTape, ASessionClosedAndStartedAgainShowsTheKeptLinesThenTheStartsRule
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
+// The kept tape fails beside what the user does, so its box is a background one: it
+// comes up once, not once per line, and never takes the keyboard.
 TEST_F(KeepTape, AFileThatCannotBeUsedGivesOneBoxAndTheTapeGoesOnInMemory) {
+    test::ModalCloser modal;
+    const auto shownOnce = [](const std::string& text) {
+        QTest::qWait(20);
+        const std::vector<QMessageBox*> open = test::backgroundBoxes();
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_EQ(open.front()->text().toStdString(), text);
+        EXPECT_EQ(open.front()->icon(), QMessageBox::Critical);
+        EXPECT_EQ(open.front()->windowTitle(), "Quillon");
+        open.front()->close();
+    };
     // Unreadable at the start.
-    {
-        test::ModalCloser boxes;
-        ASSERT_TRUE(std::filesystem::create_directory(dir.path("tape.txt")));
-        startWith(std::string(kOptions) + "KeepTape=1\r\n");
-        showTape();
-        sellSomething();
-        QTest::qWait(20);
-        ASSERT_EQ(boxes.boxes().size(), 1u);
-        EXPECT_EQ(boxes.boxes().front().text.toStdString(),
-                  "Cannot open file " + test::local("tape.txt") + ".");
-        EXPECT_EQ(shownLines().size(), 5u) << "the tape went on in memory";
-        std::filesystem::remove(dir.path("tape.txt"));
-    }
+    ASSERT_TRUE(std::filesystem::create_directory(dir.path("tape.txt")));
+    startWith(std::string(kOptions) + "KeepTape=1\r\n");
+    showTape();
+    sellSomething();
+    shownOnce("Cannot open file " + test::local("tape.txt") + ".");
+    EXPECT_EQ(shownLines().size(), 5u) << "the tape went on in memory";
+    std::filesystem::remove(dir.path("tape.txt"));
+
     // Gone from under a session: the reason is given.
-    {
-        test::ModalCloser boxes;
-        startWith(std::string(kOptions) + "KeepTape=1\r\n");
-        showTape();
-        ASSERT_TRUE(dir.exists("tape.txt"));
-        dir.remove("tape.txt");
-        ASSERT_TRUE(std::filesystem::create_directory(dir.path("tape.txt")));
-        sellSomething();
-        QTest::qWait(20);
-        ASSERT_EQ(boxes.boxes().size(), 1u);
-        const std::string text = boxes.boxes().front().text.toStdString();
+    startWith(std::string(kOptions) + "KeepTape=1\r\n");
+    showTape();
+    ASSERT_TRUE(dir.exists("tape.txt"));
+    dir.remove("tape.txt");
+    ASSERT_TRUE(std::filesystem::create_directory(dir.path("tape.txt")));
+    sellSomething();
 #ifdef _WIN32
-        EXPECT_EQ(text, "Cannot keep the price tape in .\\tape.txt: Access denied.");
+    shownOnce("Cannot keep the price tape in .\\tape.txt: Access denied.");
 #else
-        EXPECT_EQ(text, "Cannot keep the price tape in ./tape.txt: Is a directory.");
+    shownOnce("Cannot keep the price tape in ./tape.txt: Is a directory.");
 #endif
-        EXPECT_EQ(shownLines().size(), 5u);
-        std::filesystem::remove(dir.path("tape.txt"));
+    EXPECT_EQ(shownLines().size(), 5u);
+    EXPECT_TRUE(modal.boxes().empty());
+    std::filesystem::remove(dir.path("tape.txt"));
+}
+
+// 5 + 6 Enter with the kept tape failing at the "+": the box that says so takes neither
+// the "6" nor the Enter, nor a click meant for the calculator in its first half second.
+TEST_F(KeepTape, AFailureWhileTypingLeavesTheKeysWithTheCalculator) {
+    test::ModalCloser modal;
+    startWith(std::string(kOptions) + "KeepTape=1\r\n");
+    showTape();
+#ifdef _WIN32
+    // Refuses every append, as a full disk does.
+    dir.remove("tape.txt");
+    ASSERT_TRUE(std::filesystem::create_directory(dir.path("tape.txt")));
+    const std::string reason = "Access denied";
+#else
+    // A full disk from now on.
+    test::FaultyFileSystem disk;
+    disk.failWhere([](int, const std::string& call) -> std::optional<test::Fault> {
+        if (call == "write")
+            return test::Fault::Enospc;
+        return std::nullopt;
+    });
+    const std::string reason = "No space left on device";
+#endif
+    QElapsedTimer sinceFailure;
+    sinceFailure.start();
+    ASSERT_TRUE(typeKeys("5+"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !test::backgroundBoxes().empty(); }, 2000));
+    ASSERT_TRUE(typeKeys("6\r"));
+    EXPECT_EQ(frmMain->calculator().display(), std::string("11"));
+    EXPECT_TRUE(frmMain->isActiveWindow());
+    EXPECT_EQ(test::focusedControl(), mainControl("pnlDisplay"));
+    ASSERT_TRUE(typeKeys("+1\r"));
+    QTest::qWait(20);
+    EXPECT_EQ(frmMain->calculator().display(), std::string("12"));
+    ASSERT_EQ(test::backgroundBoxes().size(), 1u) << "one box, not one per line";
+    QMessageBox* box = test::backgroundBoxes().front();
+    EXPECT_TRUE(
+        box->text().contains(QString::fromStdString(test::local("tape.txt") + ": " + reason)))
+        << box->text().toStdString();
+    QAbstractButton* ok = box->button(QMessageBox::Ok);
+    ASSERT_NE(ok, nullptr);
+    if (sinceFailure.elapsed() < 400) {
+        QTest::mouseClick(ok, Qt::LeftButton);
+        EXPECT_TRUE(box->isVisible()) << "a click in its first half second closed it";
     }
+    ASSERT_TRUE(QTest::qWaitFor([ok] { return ok->isEnabled(); }, 2000));
+    const QPointer<QMessageBox> closing(box);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_TRUE(closing.isNull() || !closing->isVisible());
+    EXPECT_TRUE(frmMain->isActiveWindow()) << "the keys went away as the box closed";
+    EXPECT_TRUE(modal.boxes().empty());
+#ifdef _WIN32
+    std::filesystem::remove(dir.path("tape.txt"));
+#endif
 }
 
 TEST_F(KeepTape, SaveWritesTheTapeAsTextOrCsvThroughTheSaveDialog) {

@@ -111,7 +111,7 @@ namespace {
 // A file that cannot be read counts as off here; the main window reports it.
 bool stayOnTopSaved() {
     try {
-        return findOption(optionsPath(), option::Ontop.name) == 1;
+        return Options::read(optionsPath()).get(option::Ontop) == 1;
     } catch (const std::exception&) {
         return false;
     }

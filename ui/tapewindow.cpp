@@ -219,17 +219,23 @@ void TfrmTape::keepFromStart(bool on) {
 }
 
 void TfrmTape::setKeepTape(bool on) {
-    saveOption(optionsPath(), kKeepTapeOption, on ? 1 : 0);
-    if (on)
+    Options changed;
+    changed.set(option::KeepTape, on ? 1 : 0);
+    changed.save(optionsPath());
+    if (on) {
+        keptFailure_.worked();
         kept_.turnOn();
-    else
+    } else {
         kept_.turnOff();
+    }
 }
 
 void TfrmTape::reportKeptFailure(const std::string& message) {
+    // The tape is kept beside what the user does: its failure leaves the keys where they
+    // go, so the sum being typed comes out whole. Shown once the step that met it ended.
     QTimer::singleShot(0, this, [this, message] {
         QWidget* owner = main_ ? main_.data() : this;
-        showError(owner, message);
+        keptFailure_.report(owner, message);
     });
 }
 

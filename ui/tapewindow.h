@@ -2,6 +2,7 @@
 
 #include "core/tape.h"
 #include "core/tapefile.h"
+#include "platform/errorbox.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -103,6 +104,7 @@ private:
 
     Tape tape_;
     KeptTape kept_;
+    BackgroundFailure keptFailure_;
     TapeModel* model_ = nullptr;
     QPointer<QWidget> main_;
     // Holds the watch of the main window's place on screen.
