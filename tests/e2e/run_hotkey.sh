@@ -254,12 +254,10 @@ for wm in none openbox; do
     keys_reach_calculator "$wm: after the Save dialog"
 
     step "$wm: an error box goes away and comes back with the program, then hands back the keys"
-    mv "$dir/options.txt" "$dir/options.away"
-    right_click_display
-    xdotool key Up Up Up Up Up Right Down Down Return # "Opacity", "75 %": cannot be stored
+    xdotool key BackSpace 1 slash 0 Return # a division by zero
     box=""
     poll 10 eval 'box=$(windows_of "$app_pid" "^Quillon\$" | grep -vx "$wid" | head -n1); [[ -n $box ]]' ||
-        fail "$wm: no box said the opacity could not be stored"
+        fail "$wm: no box said 1 / 0 cannot be worked out"
     poll 10 has_focus "$box" || fail "$wm: the box does not have the keys"
     xdotool key --clearmodifiers ctrl+alt+q
     poll 10 eval '! viewable "$wid" && ! viewable "$box"' || fail "$wm: the key left Quillon or its box on screen"
@@ -268,7 +266,6 @@ for wm in none openbox; do
         fail "$wm: the key did not bring back Quillon with its box active"
     xdotool key Return
     poll 10 eval '! viewable "$box"' || fail "$wm: Enter left the box open"
-    mv "$dir/options.away" "$dir/options.txt"
     keys_reach_calculator "$wm: after the box"
 
     if [[ $wm == none ]]; then
