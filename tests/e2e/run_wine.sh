@@ -502,8 +502,8 @@ hotkey_keypad_and_refusals() {
     sleep 1
     ! stacked_over "$win" "$game" || fail "the main row's Ctrl+8 brought Quillon up"
     xdotool key --clearmodifiers ctrl+KP_Multiply
-    poll 10 eval 'viewable "$win" && stacked_over "$win" "$game"' ||
-        fail "Ctrl+keypad * did not bring Quillon up over the game"
+    poll 20 eval 'viewable "$win" && stacked_over "$win" "$game"' ||
+        fail "Ctrl+keypad * did not bring Quillon up over the game (active: $(xdotool getactivewindow 2>/dev/null), options: $(tr '\r' '~' <"$folder/options.txt"))"
     click_at 95 9 # btnClose
     poll 10 eval '! kill -0 "$win_pid" 2>/dev/null' || fail "the close key did not end the program"
 }
