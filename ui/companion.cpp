@@ -8,6 +8,7 @@
 #include "platform/onscreen.h"
 #include "platform/window.h"
 #include "ui/displaymenu.h"
+#include "ui/foldernotice.h"
 #include "ui/hotkey.h"
 #include "ui/main.h"
 #include "ui/ownkeys.h"
@@ -110,9 +111,11 @@ void CompanionEntries::actOpacityExecute(QObject* sender) {
         ~ShowStored() { entries->showChecked(); }
     } show{this};
     const int chosen = static_cast<QAction*>(sender)->data().toInt();
-    Options changed;
-    changed.set(option::Opacity, chosen);
-    changed.save(optionsPath());
+    saveInDataFolder(main_, [chosen] {
+        Options changed;
+        changed.set(option::Opacity, chosen);
+        changed.save(optionsPath());
+    });
     opacity_ = chosen;
     applyOpacity();
 }
@@ -160,10 +163,12 @@ void CompanionEntries::applyHotKey(std::optional<QKeyCombination> key) {
     const std::optional<QKeyCombination> before = key_->held();
     key_->hold(key);
     try {
-        Options changed;
-        // No key removes the line.
-        changed.set(option::HotKey, key ? keyText(*key).toStdString() : std::string());
-        changed.save(optionsPath());
+        saveInDataFolder(main_, [&key] {
+            Options changed;
+            // No key removes the line.
+            changed.set(option::HotKey, key ? keyText(*key).toStdString() : std::string());
+            changed.save(optionsPath());
+        });
     } catch (const Error&) {
         // Not stored: the key held before comes back.
         try {
