@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -216,6 +217,32 @@ TEST_F(ListDialog, UndoRedoMoveSortAndDeleteByKeys) {
     EXPECT_EQ(dir.read("shields.txt"),
               "Shields\r\nBuckler=3\r\nKite=9\r\n-- heavy --\r\nTarge = 5\r\n");
     EXPECT_EQ(lastTapeLine(), "shields.txt: items reordered");
+}
+
+// The Ctrl of Ctrl+Y and Ctrl+Down is still held when the row is selected: the row that
+// moved is the one selected, and Delete takes it alone.
+TEST_F(ListDialog, CtrlKeysSelectTheRowTheyMoveAlone) {
+    const auto selected = [](TfrmList* d) {
+        QList<int> read;
+        for (const QModelIndex& i : table(d)->selectionModel()->selectedRows())
+            read << i.row();
+        std::sort(read.begin(), read.end());
+        return read;
+    };
+    EXPECT_FALSE(whileListOpen([&](TfrmList* d) {
+        ASSERT_TRUE(pressKey(Qt::Key_Down, Qt::ControlModifier)); // Buckler to row 2
+        EXPECT_EQ(selected(d), QList<int>({1}));
+        ASSERT_TRUE(pressKey(Qt::Key_Z, Qt::ControlModifier));
+        EXPECT_EQ(selected(d), QList<int>({0}));
+        ASSERT_TRUE(pressKey(Qt::Key_Down));                   // Targe
+        ASSERT_TRUE(pressKey(Qt::Key_Y, Qt::ControlModifier)); // Buckler to row 2 again
+        EXPECT_EQ(selected(d), QList<int>({1}));
+        EXPECT_EQ(table(d)->currentIndex().row(), 1);
+        ASSERT_TRUE(pressKey(Qt::Key_Delete));
+        EXPECT_EQ(rows(d), QStringList({"Targe | 5", "-- heavy --|", "Kite|9"}));
+        ASSERT_TRUE(pressKey(Qt::Key_Return));
+    }));
+    EXPECT_EQ(dir.read("shields.txt"), "Shields\r\nTarge = 5\r\n-- heavy --\r\nKite=9\r\n");
 }
 
 TEST_F(ListDialog, PastesSpreadsheetRowsAndCopiesSelectedOnes) {

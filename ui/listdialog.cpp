@@ -149,7 +149,7 @@ void TfrmList::bindHandlers() {
     tblItems->installEventFilter(this);
     connect(model_, &ListTableModel::touched, this, [this](int row) {
         const int column = std::max(tblItems->currentIndex().column(), 0);
-        tblItems->setCurrentIndex(model_->index(row, column));
+        placeAt(row, column);
     });
 }
 
@@ -166,10 +166,17 @@ QList<int> TfrmList::selectedRows() const {
     return rows;
 }
 
+void TfrmList::placeAt(int row, int column) {
+    // The view's own setCurrentIndex reads the modifiers still held: the Ctrl of Ctrl+Z or
+    // Ctrl+Down would add the row to the selection, and Delete then take both.
+    tblItems->selectionModel()->setCurrentIndex(model_->index(row, column),
+                                                QItemSelectionModel::ClearAndSelect |
+                                                    QItemSelectionModel::Rows);
+}
+
 void TfrmList::focusCell(int row, int column) {
-    const QModelIndex cell = model_->index(row, column);
-    tblItems->setCurrentIndex(cell);
-    tblItems->scrollTo(cell);
+    placeAt(row, column);
+    tblItems->scrollTo(model_->index(row, column));
     tblItems->setFocus();
 }
 

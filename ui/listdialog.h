@@ -64,6 +64,8 @@ private:
     void bindHandlers();
     int currentRow() const;
     QList<int> selectedRows() const;
+    // The cell becomes the current one, its row alone selected.
+    void placeAt(int row, int column);
     void focusCell(int row, int column);
 
     ItemKind kind_;
