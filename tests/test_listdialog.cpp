@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -259,6 +260,44 @@ TEST_F(ListDialog, PastesSpreadsheetRowsAndCopiesSelectedOnes) {
     EXPECT_EQ(dir.read("shields.txt"), "Shields\r\nBuckler=3\r\nPavise=14\r\nHeater shield=8\r\n"
                                        "Targe = 5\r\n-- heavy --\r\nKite=9\r\n");
     EXPECT_EQ(lastTapeLine(), "shields.txt: 2 items changed");
+}
+
+// The mouse alone: a right click on a row offers Undo, Redo, Copy and Paste.
+TEST_F(ListDialog, TheTablesMenuUndoesCopiesAndPastesByMouse) {
+    QGuiApplication::clipboard()->setText("Pavise\t14\n");
+    const auto rightClickRow = [](TfrmList* d, int row) -> QMenu* {
+        QTableView* t = table(d);
+        const QPoint at = t->visualRect(t->model()->index(row, 0)).center();
+        QTest::mouseClick(d->windowHandle(), Qt::LeftButton, {}, t->viewport()->mapTo(d, at));
+        QTest::mouseClick(d->windowHandle(), Qt::RightButton, {}, t->viewport()->mapTo(d, at));
+        auto* shown = d->findChild<QMenu*>("mnuItems");
+        return shown && shown->isVisible() ? shown : nullptr;
+    };
+    const auto pick = [](QMenu* open, const char* name) {
+        auto* entry = open->findChild<QAction*>(name);
+        if (!entry)
+            entry = open->parentWidget()->findChild<QAction*>(name);
+        ASSERT_NE(entry, nullptr) << name;
+        ASSERT_TRUE(open->actions().contains(entry)) << name;
+        ASSERT_TRUE(entry->isEnabled()) << name;
+        QTest::mouseClick(open->windowHandle(), Qt::LeftButton, {},
+                          open->actionGeometry(entry).center());
+    };
+    EXPECT_FALSE(whileListOpen([&](TfrmList* d) {
+        QMenu* open = rightClickRow(d, 1);
+        ASSERT_NE(open, nullptr) << "no menu on a right click";
+        EXPECT_EQ(captions(open), QStringList({"Undo", "Redo", "-", "&Copy", "&Paste"}));
+        pick(open, "actItemPaste");
+        EXPECT_EQ(rows(d).mid(0, 3), QStringList({"Buckler|3", "Pavise|14", "Targe | 5"}));
+        pick(rightClickRow(d, 3), "actItemCopy");
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "-- heavy --\n");
+        pick(rightClickRow(d, 0), "actItemUndo");
+        EXPECT_EQ(rows(d).size(), 4);
+        pick(rightClickRow(d, 0), "actItemRedo");
+        QTest::mouseClick(d->findChild<QPushButton*>("btnListOK"), Qt::LeftButton);
+    }));
+    EXPECT_EQ(dir.read("shields.txt"),
+              "Shields\r\nBuckler=3\r\nPavise=14\r\nTarge = 5\r\n-- heavy --\r\nKite=9\r\n");
 }
 
 TEST_F(ListDialog, TheDisplaysMenuOpensItToo) {

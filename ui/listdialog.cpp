@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 
@@ -107,6 +108,26 @@ void TfrmList::buildControls() {
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     addAction(actItemUndo);
     addAction(actItemRedo);
+    // Keys of the table alone: in the heading or an open cell, Ctrl+C copies the text.
+    actItemCopy = new QAction(QStringLiteral("&Copy"), tblItems);
+    actItemCopy->setObjectName(QStringLiteral("actItemCopy"));
+    actItemCopy->setShortcut(QKeySequence::Copy);
+    actItemCopy->setShortcutContext(Qt::WidgetShortcut);
+    actItemPaste = new QAction(QStringLiteral("&Paste"), tblItems);
+    actItemPaste->setObjectName(QStringLiteral("actItemPaste"));
+    actItemPaste->setShortcut(QKeySequence::Paste);
+    actItemPaste->setShortcutContext(Qt::WidgetShortcut);
+    tblItems->addAction(actItemCopy);
+    tblItems->addAction(actItemPaste);
+    // The mouse's way to undo, copy and paste: a right click on the table.
+    mnuItems = new QMenu(this);
+    mnuItems->setObjectName(QStringLiteral("mnuItems"));
+    mnuItems->addAction(actItemUndo);
+    mnuItems->addAction(actItemRedo);
+    mnuItems->addSeparator();
+    mnuItems->addAction(actItemCopy);
+    mnuItems->addAction(actItemPaste);
+    tblItems->setContextMenuPolicy(Qt::CustomContextMenu);
 
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {btnItemAdd, btnItemDelete, btnItemUp, btnItemDown, btnItemSort})
@@ -147,6 +168,12 @@ void TfrmList::bindHandlers() {
     bind(btnListOK, &TfrmList::btnListOKClick);
     connect(btnListCancel, &QPushButton::clicked, this, &QDialog::reject);
     tblItems->installEventFilter(this);
+    connect(actItemCopy, &QAction::triggered, this,
+            [this] { guarded(this, [this] { copyItems(); }); });
+    connect(actItemPaste, &QAction::triggered, this,
+            [this] { guarded(this, [this] { pasteItems(); }); });
+    connect(tblItems, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { mnuItems->popup(tblItems->viewport()->mapToGlobal(at)); });
     connect(model_, &ListTableModel::touched, this, [this](int row) {
         const int column = std::max(tblItems->currentIndex().column(), 0);
         placeAt(row, column);
@@ -274,14 +301,6 @@ bool TfrmList::eventFilter(QObject* watched, QEvent* event) {
         return run(&TfrmList::btnItemUpClick);
     if (mods == Qt::ControlModifier && key->key() == Qt::Key_Down)
         return run(&TfrmList::btnItemDownClick);
-    if (key->matches(QKeySequence::Copy)) {
-        guarded(this, [this] { copyItems(); });
-        return true;
-    }
-    if (key->matches(QKeySequence::Paste)) {
-        guarded(this, [this] { pasteItems(); });
-        return true;
-    }
     return QDialog::eventFilter(watched, event);
 }
 

@@ -8,6 +8,7 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTableView;
 
@@ -37,6 +38,9 @@ public:
     QPushButton* btnListCancel = nullptr;
     QAction* actItemUndo = nullptr;
     QAction* actItemRedo = nullptr;
+    QAction* actItemCopy = nullptr;
+    QAction* actItemPaste = nullptr;
+    QMenu* mnuItems = nullptr;
 
     void btnItemAddClick(QObject* sender);
     void btnItemDeleteClick(QObject* sender);
