@@ -262,6 +262,28 @@ TEST_F(ListDialog, PastesSpreadsheetRowsAndCopiesSelectedOnes) {
     EXPECT_EQ(lastTapeLine(), "shields.txt: 2 items changed");
 }
 
+// Ctrl+End selects the last row, which Delete then takes, and Ctrl+Z from the top brings
+// that row back into view.
+TEST_F(ListDialog, CtrlEndThenDeleteTakesTheLastRowAndUndoShowsIt) {
+    std::string list = "Shields\r\n";
+    for (int i = 1; i <= 200; ++i)
+        list += "Shield " + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    dir.write("shields.txt", list);
+    ASSERT_TRUE(pressKey(Qt::Key_S, Qt::AltModifier));
+    EXPECT_TRUE(whileListOpen([&](TfrmList* d) {
+        QTableView* t = table(d);
+        ASSERT_TRUE(pressKey(Qt::Key_End, Qt::ControlModifier));
+        ASSERT_TRUE(pressKey(Qt::Key_Delete));
+        EXPECT_EQ(cell(d, 198, 0), "Shield 199");
+        EXPECT_EQ(cell(d, 0, 0), "Shield 1") << "Delete took a row out of view";
+        ASSERT_TRUE(pressKey(Qt::Key_Home, Qt::ControlModifier));
+        ASSERT_TRUE(pressKey(Qt::Key_Z, Qt::ControlModifier));
+        ASSERT_EQ(t->currentIndex().row(), 199);
+        EXPECT_TRUE(t->viewport()->rect().contains(t->visualRect(t->currentIndex())))
+            << "the undone row is out of view";
+    }));
+}
+
 // The mouse alone: a right click on a row offers Undo, Redo, Copy and Paste.
 TEST_F(ListDialog, TheTablesMenuUndoesCopiesAndPastesByMouse) {
     QGuiApplication::clipboard()->setText("Pavise\t14\n");

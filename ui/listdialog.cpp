@@ -30,6 +30,26 @@ std::string fileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Ctrl+Home, Ctrl+End and the other moves with Ctrl select the row they reach, as plain
+// moves do: Delete and Copy take the selection, which would otherwise stay behind on a
+// row out of view. Ctrl+Space still adds a row to the selection, and Ctrl+click.
+class ItemTable : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override {
+        if (event && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier &&
+                key->key() != Qt::Key_Space)
+                return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+        }
+        return QTableView::selectionCommand(index, event);
+    }
+};
+
 QPushButton* makeButton(QWidget* parent, const char* name, const char* caption,
                         const char* accessible) {
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
@@ -66,7 +86,7 @@ void TfrmList::buildControls() {
 
     lblItems = new QLabel(QStringLiteral("&Items:"), this);
     lblItems->setObjectName(QStringLiteral("lblItems"));
-    tblItems = new QTableView(this);
+    tblItems = new ItemTable(this);
     tblItems->setObjectName(QStringLiteral("tblItems"));
     tblItems->setAccessibleName(QStringLiteral("Items"));
     tblItems->setModel(model_);
@@ -177,6 +197,7 @@ void TfrmList::bindHandlers() {
     connect(model_, &ListTableModel::touched, this, [this](int row) {
         const int column = std::max(tblItems->currentIndex().column(), 0);
         placeAt(row, column);
+        tblItems->scrollTo(tblItems->currentIndex());
     });
 }
 
