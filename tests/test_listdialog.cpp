@@ -387,6 +387,19 @@ TEST_F(ListDialog, TabWalksEveryControlAndEachIsNamed) {
     }));
 }
 
+// Made as small as it goes, the dialog still shows both columns whole and a few rows.
+TEST_F(ListDialog, AtItsSmallestTheTableShowsBothColumnsAndRows) {
+    EXPECT_TRUE(whileListOpen([&](TfrmList* d) {
+        d->resize(1, 1);
+        QTest::qWait(0);
+        QTableView* t = table(d);
+        const int width = t->viewport()->width();
+        EXPECT_LE(t->columnViewportPosition(1) + t->columnWidth(1), width);
+        EXPECT_GE(t->columnWidth(0), t->columnWidth(1));
+        EXPECT_GE(t->viewport()->height(), 4 * t->rowHeight(0));
+    }));
+}
+
 TEST_F(ListDialog, TheSelectionStaysOnItsItemAndAnUnreadableListOpensNothing) {
     auto* items = mainControl<QComboBox>("cbItems");
     items->setCurrentIndex(items->findText("Targe = 5"));

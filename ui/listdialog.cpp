@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 
 namespace quillon {
@@ -98,10 +99,18 @@ void TfrmList::buildControls() {
     // Fixed sizes: sizing a column or a row to its contents reads every row of a long list.
     tblItems->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     tblItems->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
-    tblItems->horizontalHeader()->resizeSection(
-        1, fontMetrics().horizontalAdvance(QStringLiteral("2147483647")) + 16);
+    const int ingotsWidth = fontMetrics().horizontalAdvance(QStringLiteral("2147483647")) + 16;
+    tblItems->horizontalHeader()->resizeSection(1, ingotsWidth);
     tblItems->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    tblItems->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    const int rowHeight = fontMetrics().height() + 6;
+    tblItems->verticalHeader()->setDefaultSectionSize(rowHeight);
+    // However small the dialog is made: both columns whole, the names as wide as the
+    // numbers, and some rows below the column titles. Room for four-digit row numbers and
+    // the scroll bar besides.
+    tblItems->setMinimumSize(3 * ingotsWidth +
+                                 fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 16 +
+                                 style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                             7 * rowHeight);
     lblItems->setBuddy(tblItems);
     if (model_->rowCount() > 0)
         tblItems->setCurrentIndex(model_->index(0, 0));
