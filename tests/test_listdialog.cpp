@@ -284,6 +284,44 @@ TEST_F(ListDialog, CtrlEndThenDeleteTakesTheLastRowAndUndoShowsIt) {
     }));
 }
 
+// Ctrl+A and Delete on a long list take the block at once, and Ctrl+Z puts it back at
+// once: a removal per row repaints and re-marks the whole list each time, which on
+// 100,000 rows does not end.
+TEST_F(ListDialog, DeletingABlockTakesItAsOne) {
+    std::string list = "Shields\r\n";
+    for (int i = 1; i <= 300; ++i)
+        list += "Shield " + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    dir.write("shields.txt", list);
+    ASSERT_TRUE(pressKey(Qt::Key_S, Qt::AltModifier));
+    EXPECT_FALSE(whileListOpen([&](TfrmList* d) {
+        QAbstractItemModel* m = table(d)->model();
+        int removals = 0, insertions = 0;
+        QObject::connect(m, &QAbstractItemModel::rowsRemoved, [&] { ++removals; });
+        QObject::connect(m, &QAbstractItemModel::rowsInserted, [&] { ++insertions; });
+        // Rows 2 to 4, and 6 to the end.
+        ASSERT_TRUE(pressKey(Qt::Key_Down));
+        ASSERT_TRUE(pressKey(Qt::Key_Down, Qt::ShiftModifier));
+        ASSERT_TRUE(pressKey(Qt::Key_Down, Qt::ShiftModifier));
+        table(d)->selectionModel()->select(QItemSelection(m->index(5, 0), m->index(299, 1)),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        ASSERT_TRUE(pressKey(Qt::Key_Delete));
+        EXPECT_EQ(rows(d), QStringList({"Shield 1|1", "Shield 5|5"}));
+        EXPECT_EQ(removals, 2);
+        ASSERT_TRUE(pressKey(Qt::Key_Z, Qt::ControlModifier));
+        EXPECT_EQ(insertions, 2);
+        ASSERT_EQ(m->rowCount(), 300);
+        EXPECT_EQ(cell(d, 3, 0), "Shield 4");
+        EXPECT_EQ(cell(d, 299, 0), "Shield 300");
+        ASSERT_TRUE(pressKey(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_TRUE(pressKey(Qt::Key_Delete));
+        EXPECT_EQ(m->rowCount(), 0);
+        EXPECT_EQ(removals, 3);
+        ASSERT_TRUE(pressKey(Qt::Key_Z, Qt::ControlModifier));
+        ASSERT_TRUE(pressKey(Qt::Key_Return));
+    }));
+    EXPECT_EQ(dir.read("shields.txt"), list);
+}
+
 // The mouse alone: a right click on a row offers Undo, Redo, Copy and Paste.
 TEST_F(ListDialog, TheTablesMenuUndoesCopiesAndPastesByMouse) {
     QGuiApplication::clipboard()->setText("Pavise\t14\n");
