@@ -218,7 +218,8 @@ std::string joinNumbers(const std::vector<int32_t>& rows) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i > 0)
             text += ", ";
-        text += std::to_string(rows[i]);
+        // Row 0 is the heading, which has no number on screen.
+        text += rows[i] == 0 ? std::string("the heading") : std::to_string(rows[i]);
     }
     return text;
 }

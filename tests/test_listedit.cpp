@@ -311,6 +311,23 @@ TEST(ListEdit, ASecondSaveKeepsTheOtherCopysChanges) {
     }
 }
 
+// The message names the heading as the heading: its number 0 tells a player nothing.
+TEST(ListEdit, AConflictNamesTheHeadingAndTheRows) {
+    const std::string base = "Armour\r\nA=1\r\nB=2\r\n";
+    ListDocument mine = ListDocument::parse(base);
+    mine.setHeading("Mine");
+    mine.setIngots(1, "5");
+    try {
+        mine.mergeInto("Theirs\r\nA=1\r\nB=6\r\n", "armour.txt");
+        FAIL() << "no conflict";
+    } catch (const ListConflict& e) {
+        EXPECT_EQ(e.rows(), std::vector<int32_t>({0, 2}));
+        EXPECT_STREQ(e.what(), "Another copy of Quillon changed armour.txt meanwhile, in rows "
+                               "changed here too (the heading, 2). Nothing was saved: Cancel, "
+                               "then edit the list again");
+    }
+}
+
 TEST(ListEdit, MergesFarApartChangesInALongList) {
     const std::string base = bigList();
     ListDocument mine = ListDocument::parse(base);
