@@ -311,6 +311,15 @@ TEST(ListEdit, ASecondSaveKeepsTheOtherCopysChanges) {
     }
 }
 
+// Another program saved the file with other line ends meanwhile: the lines this editor
+// adds or changes take the file's line ends as it is now.
+TEST(ListEdit, MergedLinesTakeTheLineEndsTheFileHasNow) {
+    ListDocument mine = ListDocument::parse("Armour\r\nA=1\r\nB=2\r\n");
+    mine.setIngots(0, "5");
+    mine.insert(2, {ListRow::made("C", "3")});
+    EXPECT_EQ(mine.mergeInto("Armour\nA=1\nB=2\n", "armour.txt"), "Armour\nA=5\nB=2\nC=3\n");
+}
+
 // The message names the heading as the heading: its number 0 tells a player nothing.
 TEST(ListEdit, AConflictNamesTheHeadingAndTheRows) {
     const std::string base = "Armour\r\nA=1\r\nB=2\r\n";
