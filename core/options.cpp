@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace quillon {
 
@@ -39,6 +40,13 @@ std::size_t Options::indexOf(const Option& option) {
     throw std::invalid_argument(std::string("no such option: ") + option.name);
 }
 
+std::size_t Options::indexOf(const TextOption& option) {
+    for (std::size_t i = 0; i < std::size(kTextOptions); ++i)
+        if (std::string_view(kTextOptions[i].name) == option.name)
+            return i;
+    throw std::invalid_argument(std::string("no such option: ") + option.name);
+}
+
 Options Options::read(const std::string& fileName) {
     StringList file;
     file.loadLines(fileName);
@@ -49,13 +57,21 @@ Options Options::of(const StringList& file) {
     Options options;
     for (std::size_t i = 0; i < std::size(kOptions); ++i) {
         Slot& slot = options.slots_[i];
-        slot.held = true;
         const std::string text = file.valueOf(kOptions[i].name);
+        // Absent or empty, it reads 0 and is no value to write back.
+        if (text.empty())
+            continue;
+        slot.held = true;
         try {
-            slot.value = text.empty() ? 0 : textToInt(text);
+            slot.value = textToInt(text);
         } catch (const InvalidInteger& bad) {
             slot.bad = bad;
         }
+    }
+    for (std::size_t i = 0; i < std::size(kTextOptions); ++i) {
+        TextSlot& slot = options.texts_[i];
+        slot.text = file.valueOf(kTextOptions[i].name);
+        slot.held = !slot.text.empty();
     }
     return options;
 }
@@ -65,6 +81,23 @@ int32_t Options::get(const Option& option) const {
     if (slot.bad)
         throw *slot.bad;
     return slot.value;
+}
+
+std::optional<int32_t> Options::find(const Option& option) const {
+    const Slot& slot = slots_[indexOf(option)];
+    if (!slot.held || slot.bad)
+        return std::nullopt;
+    return slot.value;
+}
+
+const std::string& Options::text(const TextOption& option) const {
+    return texts_[indexOf(option)].text;
+}
+
+void Options::set(const TextOption& option, std::string text) {
+    TextSlot& slot = texts_[indexOf(option)];
+    slot.held = true;
+    slot.text = std::move(text);
 }
 
 void Options::set(const Option& option, int32_t value) {
@@ -83,6 +116,10 @@ template <class Keep> void Options::saveWhere(const std::string& fileName, Keep&
             if (slot.held && !slot.bad && keep(i, file))
                 file.storeValue(kOptions[i].name, intToText(slot.value));
         }
+        // A text is stored as set: no dialog shows it, so there is nothing to compare with.
+        for (std::size_t i = 0; i < std::size(kTextOptions); ++i)
+            if (texts_[i].held)
+                file.storeValue(kTextOptions[i].name, texts_[i].text);
     });
 }
 

@@ -24,9 +24,10 @@ int32_t findOption(const std::string& fileName, const std::string& optionName);
 // exist already: it is never created here.
 void saveOption(const std::string& fileName, const std::string& optionName, int32_t value);
 
-// The options of options.txt, the rows of kOptions, as one value: read from the file in
-// one pass and written back in one save. A value read holds every option; a value made
-// empty holds only those set, so its save leaves the file's other options alone.
+// Every option of options.txt, the rows of kOptions and kTextOptions, as one value: read
+// from the file in one pass and written back in one save. A value read holds every option
+// the file has a value for; a value made empty holds only those set, so its save leaves
+// the file's other options alone.
 class Options {
 public:
     // Loads the file once; every option is taken from that one reading. Throws when the
@@ -39,7 +40,15 @@ public:
     // Throws InvalidInteger quoting the stored text when that is not an integer, as
     // findOption would.
     int32_t get(const Option& option) const;
+    // The same without a word: none when absent, empty or no integer. For the options the
+    // program keeps for itself, which no dialog shows.
+    std::optional<int32_t> find(const Option& option) const;
     void set(const Option& option, int32_t value);
+    // A text option as read or set; empty when absent.
+    const std::string& text(const TextOption& option) const;
+    // An empty text removes the option's line at the save.
+    void set(const TextOption& option, std::string text);
+
     // Loads the file once, stores every option this value holds in table order, and
     // saves it once, as one replacement: other lines keep their places, and options
     // missing from the file are appended. The file must exist already.
@@ -57,11 +66,17 @@ private:
         int32_t value = 0;
         std::optional<InvalidInteger> bad; // what reading a stored text that is no integer gave
     };
+    struct TextSlot {
+        bool held = false;
+        std::string text;
+    };
     static std::size_t indexOf(const Option& option);
+    static std::size_t indexOf(const TextOption& option);
     // Loads the file, stores the options `keep` leaves to this value, and saves it.
     template <class Keep> void saveWhere(const std::string& fileName, Keep&& keep) const;
 
     std::array<Slot, std::size(kOptions)> slots_{};
+    std::array<TextSlot, std::size(kTextOptions)> texts_{};
 };
 
 } // namespace quillon

@@ -11,9 +11,6 @@
 
 namespace quillon {
 
-// The option of options.txt that keeps the tape: on only for 1.
-inline constexpr const char* kKeepTapeOption = "KeepTape";
-
 // tape.txt, the kept tape: one line per tape line, its time stamp, a tab, and the line as
 // shown, each ended by a line feed.
 

@@ -3,9 +3,12 @@
 #include "platform/displaytext.h"
 #include "platform/window.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 
 namespace quillon {
 
@@ -15,11 +18,11 @@ QString& titleStore() {
     return title;
 }
 
-void showBox(QWidget* owner, const QString& title, const std::string& message) {
+void showBox(QWidget* owner, const QString& title, const QString& text) {
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent && owner)
         parent = owner->window();
-    QMessageBox box(QMessageBox::Critical, title, boxText(message), QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
     giveKeyboardTo(parent);
@@ -42,11 +45,65 @@ QString boxText(const std::string& message) {
 }
 
 void showError(QWidget* owner, const std::string& message) {
-    showBox(owner, applicationTitle(), message);
+    showBox(owner, applicationTitle(), boxText(message));
+}
+
+void showNotice(QWidget* owner, const QString& message) {
+    QString text = message;
+    if (!text.isEmpty() && text.back() > QLatin1Char('.'))
+        text += QLatin1Char('.');
+    showBox(owner, applicationTitle(), text);
+}
+
+namespace {
+// A box shown this soon takes no click: one meant for the window under it.
+constexpr int kDeafMs = 500;
+// Gives the keyboard back to the window that had it when the box is activated in its
+// first half second: a window system that honours the box's flags never activates it,
+// one that does not (the offscreen one) does so as it shows.
+class KeysStay : public QObject {
+public:
+    KeysStay(QWidget* had, QAbstractButton* ok, QObject* parent)
+        : QObject(parent), had_(had), ok_(ok) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate && had_ && !ok_->isEnabled())
+            had_->activateWindow();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> had_;
+    QAbstractButton* ok_;
+};
+} // namespace
+
+void showBackgroundError(QWidget* over, const std::string& message) {
+    auto* box = new QMessageBox(QMessageBox::Critical, applicationTitle(), boxText(message),
+                                QMessageBox::Ok, over ? over->window() : nullptr);
+    box->setObjectName(QStringLiteral("boxBackground"));
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Shown without taking the keyboard, and never given it.
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    // Its button alone closes it, by click or by key once the box has the keyboard.
+    QAbstractButton* ok = box->button(QMessageBox::Ok);
+    ok->setEnabled(false);
+    QTimer::singleShot(kDeafMs, ok, [ok] { ok->setEnabled(true); });
+    box->installEventFilter(new KeysStay(QApplication::activeWindow(), ok, box));
+    box->show();
+}
+
+void BackgroundFailure::report(QWidget* over, const std::string& message) {
+    if (reported_.insert(message).second)
+        showBackgroundError(over, message);
 }
 
 void showFatal(const std::string& message) {
-    showBox(nullptr, QStringLiteral("Application Error"), message);
+    showBox(nullptr, QStringLiteral("Application Error"), boxText(message));
 }
 
 } // namespace quillon

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <exception>
+#include <set>
 #include <string>
 
 class QWidget;
@@ -20,6 +21,42 @@ QString boxText(const std::string& message);
 // owned by the open modal window if there is one, else by the given window, so it
 // always opens above whatever the user is working in.
 void showError(QWidget* owner, const std::string& message);
+// The same box for a message of the program's own words, names of any letters among them.
+void showNotice(QWidget* owner, const QString& message);
+
+// The box of a failure of something the user did not just ask for, such as a file kept
+// in the background: the keyboard stays where it is, so keys being typed go on to the
+// window that has them. Above `over`'s window and not modal, it takes no click or key
+// for its first half second.
+void showBackgroundError(QWidget* over, const std::string& message);
+
+// The background failures of one thing kept in the background (the tape, the place):
+// each message comes up once until the thing worked again, so a file failing at every
+// step gives one box, not one per step, while a new reason still gets its own.
+class BackgroundFailure {
+public:
+    void report(QWidget* over, const std::string& message);
+    void worked() { reported_.clear(); }
+
+private:
+    std::set<std::string> reported_;
+};
+
+// The guard for a step of something kept in the background: a failure ends the step
+// as guarded() ends a handler, but goes to `failure`'s background box; a step that
+// completes tells `failure` that its thing works again.
+template <class F> bool guarded(BackgroundFailure& failure, QWidget* over, F&& step) noexcept {
+    try {
+        step();
+        failure.worked();
+        return true;
+    } catch (const std::exception& e) {
+        failure.report(over, e.what());
+    } catch (...) {
+        failure.report(over, "Unknown failure");
+    }
+    return false;
+}
 
 // The box of a failure that ends the program during start-up.
 void showFatal(const std::string& message);

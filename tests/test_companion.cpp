@@ -2,6 +2,8 @@
 // right click and by keys, the key dialog by real keys, the next start; and the reading
 // of the stored key and its refusals.
 #include "core/error.h"
+#include "core/options.h"
+#include "core/stringlist.h"
 #include "platform/globalkey.h"
 #include "platform/onscreen.h"
 #include "tests/support/forms.h"
@@ -17,6 +19,7 @@
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -77,8 +80,12 @@ TEST(Opacity, AbsentOrOutOfRangeIs100) {
     const std::pair<const char*, int> cases[] = {
         {"", 100},  {"90", 90},   {"50", 50},   {"75", 75},   {"80", 80}, {"49", 100},
         {"0", 100}, {"101", 100}, {"-75", 100}, {"3/4", 100}, {"$4B", 75}};
-    for (const auto& [stored, opacity] : cases)
-        EXPECT_EQ(opacityOf(stored), opacity) << stored;
+    for (const auto& [stored, opacity] : cases) {
+        StringList file;
+        file.appendLine("; before");
+        file.appendLine(std::string("opacity=") + stored);
+        EXPECT_EQ(opacityOf(Options::of(file).find(option::Opacity)), opacity) << stored;
+    }
 }
 
 // --- The windows ---
@@ -240,12 +247,19 @@ TEST_F(Companion, AnOpacityThatCannotBeStoredChangesNothing) {
     QMenu* open = openMenu();
     ASSERT_NE(open, nullptr);
     action("actOpacity50")->trigger();
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes().front().text.toStdString(),
+    open->close();
+    // Chosen from a menu that has closed, the keys back with the calculator: the box
+    // leaves them there, and a second failure brings no second box.
+    action("actOpacity75")->trigger();
+    EXPECT_TRUE(boxes.boxes().empty());
+    const std::vector<QMessageBox*> shown = test::backgroundBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.front()->text().toStdString(),
               "Cannot open file " + test::local("options.txt") + ".");
     EXPECT_TRUE(action("actOpacity100")->isChecked());
     EXPECT_DOUBLE_EQ(frmMain->windowOpacity(), 1.0);
-    open->close();
+    EXPECT_TRUE(frmMain->isActiveWindow());
+    shown.front()->close();
 }
 
 TEST_F(Companion, StoredValuesApplyAtStart) {

@@ -3,7 +3,9 @@
 #include "platform/errorbox.h"
 #include "tests/support/modal.h"
 
+#include <QAbstractButton>
 #include <QDialog>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -86,6 +88,48 @@ TEST(ErrorBox, BoxOpensAboveTheOpenModalWindow) {
     });
     dialog.exec();
     EXPECT_EQ(boxParent, &dialog);
+}
+
+// A failure kept in the background: one box per reason until the thing works again,
+// above the window that has the keys, which keeps them.
+TEST(ErrorBox, BackgroundFailuresComeUpOncePerReasonUntilTheyWork) {
+    setApplicationTitle(QStringLiteral("Quillon"));
+    QWidget owner;
+    owner.show();
+    owner.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+    ModalCloser modal;
+    BackgroundFailure tape;
+    const auto shown = [] {
+        QStringList texts;
+        for (QMessageBox* box : test::backgroundBoxes())
+            texts << box->text();
+        texts.sort();
+        return texts;
+    };
+    tape.report(&owner, "Cannot keep the price tape in ./tape.txt: No space left on device");
+    tape.report(&owner, "Cannot keep the price tape in ./tape.txt: No space left on device");
+    QTest::qWait(20);
+    EXPECT_EQ(shown(),
+              QStringList{"Cannot keep the price tape in ./tape.txt: No space left on device."});
+    EXPECT_TRUE(owner.isActiveWindow());
+    ASSERT_EQ(test::backgroundBoxes().size(), 1u);
+    EXPECT_EQ(test::backgroundBoxes().front()->parentWidget(), &owner);
+    EXPECT_FALSE(test::backgroundBoxes().front()->button(QMessageBox::Ok)->isEnabled())
+        << "its first half second takes no click";
+    // Another reason gets its own; once the closed one's thing has worked, it comes again.
+    tape.report(&owner, "Cannot lock ./tape.txt: No locks available");
+    EXPECT_EQ(shown().size(), 2);
+    for (QMessageBox* box : test::backgroundBoxes())
+        box->close();
+    tape.report(&owner, "Cannot keep the price tape in ./tape.txt: No space left on device");
+    EXPECT_TRUE(shown().isEmpty());
+    tape.worked();
+    tape.report(&owner, "Cannot keep the price tape in ./tape.txt: No space left on device");
+    EXPECT_EQ(shown().size(), 1);
+    for (QMessageBox* box : test::backgroundBoxes())
+        box->close();
+    EXPECT_TRUE(modal.boxes().empty());
 }
 
 TEST(ErrorBox, FatalBoxHasItsOwnTitle) {

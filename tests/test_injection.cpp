@@ -113,18 +113,20 @@ std::vector<SavePath> savePaths() {
                          chosen.save(optionsPath());
                      },
                      false, true});
+    // Both coordinates and the switch in one save, as "Keep this place" stores them.
     paths.push_back({"the place", "options.txt", kOldOptions,
-                     "; kept\r\nARHQ=18\r\nHints=1\r\nOntop=0\r\nHotKey=Ctrl+Alt+Q\r\n", [] {
+                     kOldOptions + "WindowLeft=40\r\nWindowTop=-7\r\nKeepPlace=1\r\n", [] {
                          Options place;
-                         place.set(option::Hints, 1);
-                         place.set(option::Ontop, 0);
+                         place.set(option::WindowLeft, 40);
+                         place.set(option::WindowTop, -7);
+                         place.set(option::KeepPlace, 1);
                          place.save(optionsPath());
                      }});
     paths.push_back({"the show/hide key", "options.txt", kOldOptions,
                      "; kept\r\nARHQ=18\r\nHints=0\r\nOntop=1\r\nHotKey=Ctrl+Alt+K\r\n", [] {
-                         changeLines(optionsPath(), [](StringList& lines) {
-                             lines.storeValue("HotKey", "Ctrl+Alt+K");
-                         });
+                         Options key;
+                         key.set(option::HotKey, "Ctrl+Alt+K");
+                         key.save(optionsPath());
                      }});
     const auto listEdit = [] {
         ListDocument list = ListDocument::open(local("armour.txt"));

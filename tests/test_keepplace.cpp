@@ -1,6 +1,7 @@
 // "Keep this place", as the user meets it: the display's menu, drags by the title bar
 // and the next start.
 #include "tests/support/forms.h"
+#include "tests/support/keys.h"
 #include "tests/support/modal.h"
 #include "tests/support/workdir.h"
 #include "ui/main.h"
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
@@ -112,6 +114,27 @@ TEST_F(KeepPlace, EveryDragThatEndsWritesThePlaceWhileTheSwitchIsOn) {
         EXPECT_EQ(dir.read("options.txt"), options + placeLines(frmMain->pos()));
     }
     EXPECT_TRUE(boxes.boxes().empty());
+}
+
+// A drag is a move the user asked for, not a save: a place that cannot be stored is said
+// in one box for all the drags, which leaves the keys with the calculator.
+TEST_F(KeepPlace, ADragWhosePlaceCannotBeStoredLeavesTheKeysWithTheCalculator) {
+    start((std::string(kOptions) + "KeepPlace=1\r\n").c_str());
+    dir.remove("options.txt");
+    const QPoint from = frmMain->pos();
+    drag("lblTitle", {3, 5}, {20, 10});
+    drag("Panel2", {60, 5}, {5, 5});
+    EXPECT_EQ(frmMain->pos(), from + QPoint(25, 15));
+    QTest::qWait(20);
+    const std::vector<QMessageBox*> shown = test::backgroundBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.front()->text().toStdString(),
+              "Cannot open file " + local("options.txt") + ".");
+    EXPECT_TRUE(boxes.boxes().empty());
+    ASSERT_TRUE(test::typeKeys("5+6\r"));
+    EXPECT_EQ(frmMain->calculator().display(), std::string("11"));
+    EXPECT_FALSE(dir.exists("options.txt"));
+    shown.front()->close();
 }
 
 TEST_F(KeepPlace, WithTheSwitchOffNothingIsWritten) {

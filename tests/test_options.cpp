@@ -273,6 +273,40 @@ TEST(Options, OneSaveWritesTheOptionsItHoldsAndKeepsEveryOtherLine) {
     EXPECT_FALSE(dir.exists("options.txt"));
 }
 
+// The program's own options in the same value: read without a word where the file
+// holds nothing usable, and the show/hide key as text, removed when emptied.
+TEST(Options, TheProgramsOwnOptionsAreReadSilentlyAndTheKeyAsText) {
+    WorkDir dir;
+    writeHere("options.txt", "keepplace=1\r\nWindowLeft=-40\r\nWindowTop=4O\r\nOpacity=\r\n"
+                             "hotkey=Ctrl+Alt+Q\r\n; the user's\r\n");
+    const Options read = Options::read(local("options.txt"));
+    EXPECT_EQ(read.find(option::KeepPlace), 1);
+    EXPECT_EQ(read.find(option::WindowLeft), -40);
+    EXPECT_EQ(read.find(option::WindowTop), std::nullopt) << "no whole number";
+    EXPECT_EQ(read.find(option::Opacity), std::nullopt) << "empty";
+    EXPECT_EQ(read.find(option::KeepTape), std::nullopt) << "absent";
+    EXPECT_EQ(read.text(option::HotKey), "Ctrl+Alt+Q");
+
+    // A value read and saved writes back what the file held, and adds nothing.
+    read.save(local("options.txt"));
+    EXPECT_EQ(readHere("options.txt"), "KeepPlace=1\r\nWindowLeft=-40\r\nWindowTop=4O\r\n"
+                                       "Opacity=\r\nHotKey=Ctrl+Alt+Q\r\n; the user's\r\n");
+
+    // The place and its switch in one save, appended in table order; no key removes the
+    // line.
+    Options place;
+    place.set(option::WindowTop, 7);
+    place.set(option::KeepTape, 1);
+    place.set(option::HotKey, "");
+    place.save(local("options.txt"));
+    EXPECT_EQ(readHere("options.txt"), "KeepPlace=1\r\nWindowLeft=-40\r\nWindowTop=7\r\n"
+                                       "Opacity=\r\n; the user's\r\nKeepTape=1\r\n");
+    Options key;
+    key.set(option::HotKey, "Meta+F5");
+    key.save(local("options.txt"));
+    EXPECT_EQ(Options::read(local("options.txt")).text(option::HotKey), "Meta+F5");
+}
+
 // A copy edited after a showing writes only what was changed in it, and what the file
 // lacks, leaving the rest to whoever saved the file since: two programs in one folder
 // no longer undo each other's saves.

@@ -1,13 +1,12 @@
 #include "ui/companion.h"
 
-#include "core/convert.h"
 #include "core/error.h"
-#include "core/filelock.h"
 #include "core/options.h"
 #include "core/stringlist.h"
 #include "platform/errorbox.h"
 #include "platform/globalkey.h"
 #include "ui/displaymenu.h"
+#include "ui/foldernotice.h"
 #include "ui/hotkey.h"
 #include "ui/main.h"
 #include "ui/tapewindow.h"
@@ -20,30 +19,21 @@
 namespace quillon {
 
 namespace {
-const std::string kHotKey = "HotKey";
-const std::string kOpacity = "Opacity";
 constexpr int kChoices[] = {100, 90, 75, 50};
-
 } // namespace
 
-int opacityOf(const std::string& stored) {
-    if (stored.empty())
-        return 100;
-    try {
-        const int32_t value = textToInt(stored);
-        return value >= 50 && value <= 100 ? value : 100;
-    } catch (const Error&) {
-        return 100;
-    }
+int opacityOf(std::optional<int32_t> stored) {
+    const int32_t opaque = option::Opacity.defaultValue;
+    return stored && *stored >= 50 && *stored <= 100 ? *stored : opaque;
 }
 
 CompanionEntries::CompanionEntries(TfrmMain* main, TfrmTape* tape, DisplayMenu* menu)
     : QObject(main), main_(main), tape_(tape) {
     setObjectName(QStringLiteral("companionEntries"));
     // Start-up's one reading of the options file.
-    const StringList& options = main->startOptions();
-    opacity_ = opacityOf(options.valueOf(kOpacity));
-    hotKey_ = readKeyText(QString::fromStdString(options.valueOf(kHotKey)));
+    const Options options = Options::of(main->startOptions());
+    opacity_ = opacityOf(options.find(option::Opacity));
+    hotKey_ = readKeyText(QString::fromStdString(options.text(option::HotKey)));
 
     actHotKey = new QAction(QStringLiteral("Show/hide key…"), main);
     actHotKey->setObjectName(QStringLiteral("actHotKey"));
@@ -58,9 +48,11 @@ CompanionEntries::CompanionEntries(TfrmMain* main, TfrmTape* tape, DisplayMenu* 
         entry->setCheckable(true);
         entry->setData(kChoices[i]);
         opacityGroup_->addAction(entry);
-        // triggered, not toggled: only the user's choice writes.
-        connect(entry, &QAction::triggered, this,
-                [this, entry] { guarded(main_, [&] { actOpacityExecute(entry); }); });
+        // triggered, not toggled: only the user's choice writes. The menu has closed by
+        // then and the keys are back with the calculator: a failed save leaves them there.
+        connect(entry, &QAction::triggered, this, [this, entry] {
+            guarded(opacityFailure_, main_, [&] { actOpacityExecute(entry); });
+        });
         *entries[i] = entry;
     }
     showChecked();
@@ -115,7 +107,11 @@ void CompanionEntries::actOpacityExecute(QObject* sender) {
         ~ShowStored() { entries->showChecked(); }
     } show{this};
     const int chosen = static_cast<QAction*>(sender)->data().toInt();
-    saveOption(optionsPath(), kOpacity, chosen);
+    saveInDataFolder(main_, [chosen] {
+        Options changed;
+        changed.set(option::Opacity, chosen);
+        changed.save(optionsPath());
+    });
     opacity_ = chosen;
     applyOpacity();
 }
@@ -135,9 +131,12 @@ void CompanionEntries::applyHotKey(std::optional<QKeyCombination> key) {
     const std::optional<QKeyCombination> before = key_->held();
     key_->hold(key);
     try {
-        // An empty value removes the line: no key.
-        const std::string text = key ? keyText(*key).toStdString() : std::string();
-        changeLines(optionsPath(), [&](StringList& options) { options.storeValue(kHotKey, text); });
+        saveInDataFolder(main_, [&key] {
+            Options changed;
+            // No key removes the line.
+            changed.set(option::HotKey, key ? keyText(*key).toStdString() : std::string());
+            changed.save(optionsPath());
+        });
     } catch (const Error&) {
         // Not stored: the key held before comes back.
         try {

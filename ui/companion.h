@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/errorbox.h"
+
 #include <QKeyCombination>
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -17,8 +20,8 @@ class GlobalKey;
 class TfrmMain;
 class TfrmTape;
 
-// Opacity=: a percentage; absent, no whole number, or outside 50 to 100 gives 100.
-int opacityOf(const std::string& stored);
+// The stored opacity, a percentage; none or outside 50 to 100 gives 100.
+int opacityOf(std::optional<int32_t> stored);
 
 // What keeps the program beside a full-screen game: the show/hide key and the windows'
 // opacity, entries of the display's menu. Read from options.txt at start-up and
@@ -53,6 +56,7 @@ private:
     TfrmMain* main_;
     TfrmTape* tape_;
     QActionGroup* opacityGroup_ = nullptr;
+    BackgroundFailure opacityFailure_;
     std::unique_ptr<GlobalKey> key_;
     int opacity_ = 100;
     // The stored key, and why it is not held when the desktop refused it at start-up.

@@ -1,5 +1,6 @@
 #include "ui/main.h"
 
+#include "ui/foldernotice.h"
 #include "ui/itemmodel.h"
 #include "ui/keypad.h"
 
@@ -7,7 +8,6 @@
 
 #include "core/convert.h"
 #include "core/options.h"
-#include "core/tapefile.h"
 #include "platform/desktop.h"
 #include "platform/errorbox.h"
 #include "platform/fonts.h"
@@ -48,19 +48,17 @@ bool belongsTo(const QWidget* window, const QWidget* main) {
 }
 } // namespace
 
-namespace {
-std::optional<int32_t> placeOption(const StringList& options, const std::string& name);
-} // namespace
-
-TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
+TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), place_(this, optionsPath()) {
     buildControls();
     bindHandlers();
     readSeparator();
     // One reading of the options file serves the kept place and the creation steps.
     try {
         startOptions_.loadLines(optionsPath());
-        readPlace(startOptions_);
-        keptTapeAtStart_ = placeOption(startOptions_, kKeepTapeOption) == 1;
+        const Options stored = Options::of(startOptions_);
+        // The title bar is what shows where the window is.
+        place_.read(stored, Panel2->geometry().translated(Panel4->pos()));
+        keptTapeAtStart_ = stored.find(option::KeepTape) == 1;
     } catch (const Error&) {
         startFailure_ = std::current_exception(); // the creation steps report it
     }
@@ -207,70 +205,16 @@ void TfrmMain::Panel3MouseDown(Qt::MouseButton button) {
 void TfrmMain::moveApp(Qt::MouseButton button) {
     if (button != Qt::LeftButton)
         return;
-    startWindowMove(this, pressedAt_, [this] { guarded(this, [this] { dragEnded(); }); });
-}
-
-namespace {
-const std::string kKeepPlace = "KeepPlace";
-const std::string kWindowLeft = "WindowLeft";
-const std::string kWindowTop = "WindowTop";
-
-// An option of the kept place or tape: absent, empty or no whole number, it is none, and
-// no message.
-std::optional<int32_t> placeOption(const StringList& options, const std::string& name) {
-    const std::string value = options.valueOf(name);
-    if (value.empty())
-        return std::nullopt;
-    try {
-        return textToInt(value);
-    } catch (const Error&) {
-        return std::nullopt;
-    }
-}
-} // namespace
-
-void TfrmMain::readPlace(const StringList& options) {
-    keepPlace_ = false;
-    keptPlace_.reset();
-    keepPlace_ = placeOption(options, kKeepPlace) == 1;
-    const std::optional<int32_t> left = placeOption(options, kWindowLeft);
-    const std::optional<int32_t> top = placeOption(options, kWindowTop);
-    if (!keepPlace_ || !left || !top)
-        return;
-    const QPoint place(*left, *top);
-    // Seen on a screen when some of its title bar is: the user can take it there.
-    const QRect titleBar = Panel2->geometry().translated(Panel4->pos() + place);
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        if (screen->geometry().intersects(titleBar)) {
-            keptPlace_ = place;
-            return;
-        }
-    }
+    startWindowMove(this, pressedAt_, [this] { place_.dragEnded(); });
 }
 
 void TfrmMain::placeAtStart() {
-    if (keptPlace_)
-        move(*keptPlace_);
-    else
-        centreOnScreen(this);
-}
-
-void TfrmMain::storePlace() {
-    const std::string& options = optionsPath();
-    saveOption(options, kWindowLeft, x());
-    saveOption(options, kWindowTop, y());
+    place_.placeAtStart();
 }
 
 void TfrmMain::setKeepPlace(bool on) {
-    if (on)
-        storePlace();
-    saveOption(optionsPath(), kKeepPlace, on ? 1 : 0);
-    keepPlace_ = on;
-}
-
-void TfrmMain::dragEnded() {
-    if (keepPlace_)
-        storePlace();
+    // Where the folder takes no file at all, the place is not kept, and that is said once.
+    saveInDataFolder(this, [&] { place_.setKeep(on); });
 }
 
 template <class F> void TfrmMain::calculate(F&& step) {
@@ -355,7 +299,10 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmMain::readSeparator() {
-    calc_.setSeparator(systemDecimalSeparator());
+    const char separator = systemDecimalSeparator();
+    calc_.setSeparator(separator);
+    // The key shows the character it writes.
+    keypadButton(keyOf(Calculator::Key::Decimal))->setText(QString(QLatin1Char(separator)));
 }
 
 void TfrmMain::changeEvent(QEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "core/calculator.h"
 #include "core/items.h"
+#include "platform/windowplace.h"
 #include "ui/itembox.h"
 #include "ui/keypad.h"
 
@@ -92,9 +93,9 @@ public:
     // "Keep this place": on, it stores the window's place at once and at the end of
     // every drag, and the next start opens there; off, it stores only that it is off.
     void setKeepPlace(bool on);
-    bool keepsPlace() const { return keepPlace_; }
+    bool keepsPlace() const { return place_.keeps(); }
     // "Keep the tape" as the start's one reading of the options file found it: on only
-    // for KeepTape=1.
+    // for 1.
     bool keptTapeAtStart() const { return keptTapeAtStart_; }
 
     // The options file as start-up read it: empty when it could not be read.
@@ -145,14 +146,8 @@ private:
     // After a failure the kind button of the list still shown is the one down.
     void loadItems(ItemKind kind, bool reverse);
     void selectHeading();
-    // The stored place, when the switch is on and the title bar would show there on
-    // one of the screens; read silently, as the switch is no preference of the layout.
-    void readPlace(const StringList& stored);
     // Where the window opens: the kept place, or centred on its screen.
     void placeAtStart();
-    // A drag has ended: the place is stored while the switch is on.
-    void dragEnded();
-    void storePlace();
     // Puts down the kind button of the list shown.
     void showListKind();
 
@@ -182,9 +177,8 @@ private:
     ItemModel* itemModel_ = nullptr;
     std::function<void()> openOptions_;
     bool shownOnce_ = false;
-    bool keepPlace_ = false;
     bool keptTapeAtStart_ = false;
-    std::optional<QPoint> keptPlace_;
+    WindowPlace place_;
     // The options file as start-up read it once, for the creation steps and the other
     // entries' start, or why it could not be read.
     StringList startOptions_;

@@ -2,6 +2,7 @@
 
 #include "core/tape.h"
 #include "core/tapefile.h"
+#include "platform/errorbox.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -78,6 +79,13 @@ public:
     void btnTapeSaveClick(QObject* sender);
     void btnTapeCloseClick(QObject* sender);
 
+    // The kept tape's file in the data folder.
+    static constexpr const char* kKeptTapeFile = "tape.txt";
+    // Why the tape may not be saved as `path`: one of the program's own files in the data
+    // folder (options.txt, a list, readme.txt, the kept tape), whether it exists or not.
+    // Empty where it may.
+    static QString ownFileRefusal(const QString& path);
+
 signals:
     // The close box was clicked: the tape is no longer wanted.
     void closedByUser();
@@ -99,11 +107,14 @@ private:
 
     Tape tape_;
     KeptTape kept_;
+    BackgroundFailure keptFailure_;
     TapeModel* model_ = nullptr;
     QPointer<QWidget> main_;
     // Holds the watch of the main window's place on screen.
     QObject* screenWatch_ = nullptr;
     bool wanted_ = false;
+    // Where the player last saved the tape in this session; empty before the first save.
+    QString saveFolder_;
 };
 
 } // namespace quillon

@@ -8,7 +8,8 @@
 # by Alt and a letter (against the Linux program), a start with Hints=off, the tape kept
 # across a restart, and the show/hide key set by keys and pressed while another program
 # holds the keyboard; a place kept on a second monitor, and the options opened there;
-# a new item added in the list editor by keys, and priced.
+# a new item added in the list editor by keys, and priced; two copies in one folder
+# whose saves overlap keep each other's values.
 # Usage: run_wine.sh LINUX_PROGRAM DATA_DIR SCREENSHOT_DIR WINE64 WINDOWS_BUILD QT_WINDOWS [ZIP]
 #   WINDOWS_BUILD  the Windows tests' build folder: quillon/quillon.exe, holdopen.exe and
 #                  qt/fonts; QT_WINDOWS  the Qt for Windows those were built with;
@@ -521,5 +522,90 @@ list_editor() {
     poll 10 eval '! kill -0 "$win_pid" 2>/dev/null' || fail "the close key did not end the program"
 }
 list_editor
+
+# two_copies_keep_each_others_saves: two copies of the program in one folder, each
+# setting an ingot value of its own in the options dialog, their OKs pressed one right
+# after the other, so that the second save comes while the first is still writing (the
+# file is padded to some 20 MB of comment lines to make each save long). Every round
+# both values are in options.txt: the save that waits for the other's lock reads what
+# the other wrote.
+two_copies_keep_each_others_saves() {
+    local shared="$tmp/Zwei Kopien" a="" b="" dlg_a="" dlg_b="" round pid_a pid_b
+    mkdir -p "$shared"
+    cp -r "$folder"/. "$shared/"
+    rm -f "$shared/tape.txt"
+    cp "$data/options.txt" "$shared/options.txt"
+    sed -i -E 's/^(Ontop|KeepPlace|KeepTape)=[^\r]*/\1=0/' "$shared/options.txt"
+    awk 'BEGIN { for (i = 0; i < 600000; i++) printf "; a note of the player, line %d\r\n", i }' \
+        >>"$shared/options.txt"
+    main_windows() {
+        local w
+        for w in $(xdotool search --onlyvisible --classname '^quillon.exe$' 2>/dev/null); do
+            [[ $(xdotool getwindowname "$w" 2>/dev/null) == Quillon ]] || continue
+            read -r _ _ gw gh < <(geometry "$w")
+            [[ "$gw x $gh" == "104 x 171" ]] && echo "$w"
+        done
+    }
+    options_windows() { xdotool search --onlyvisible --name '^Options$' 2>/dev/null || true; }
+    # open_options WINDOW OTHER: a click on the window's options icon, again if need be;
+    # prints the options dialog that is not OTHER once it shows. A click, not F1: a key
+    # could meet the keyboard on its way back from the other copy's dialog.
+    open_options() {
+        # shellcheck disable=SC2034 # read by the polled condition
+        local dlg="" other=${2:-none} _
+        for _ in 1 2 3; do
+            xdotool mousemove --window "$1" 7 7 click 1
+            if poll 10 eval 'dlg=$(options_windows | grep -vx "$other" | head -n1); [[ -n $dlg ]]'; then
+                echo "$dlg"
+                return 0
+            fi
+        done
+    }
+    (cd "$shared" && exec "$wine" quillon.exe) >"$tmp/copy-a.log" 2>&1 &
+    pid_a=$!
+    pids+=("$pid_a")
+    poll 60 eval 'a=$(main_windows | head -n1); [[ -n $a ]]' || fail "the first copy showed no window"
+    (cd "$shared" && exec "$wine" quillon.exe) >"$tmp/copy-b.log" 2>&1 &
+    pid_b=$!
+    pids+=("$pid_b")
+    poll 60 eval 'b=$(main_windows | grep -vx "$a" | head -n1); [[ -n $b ]]' ||
+        fail "the second copy showed no window"
+    # Side by side, each where a click would find it.
+    xdotool windowmove "$a" 200 100 windowmove "$b" 600 100
+    poll 10 eval '[[ "$(geometry "$a")" == "200 100 104 171" && "$(geometry "$b")" == "600 100 104 171" ]]' ||
+        fail "the two copies did not move apart"
+    for round in 1 2 3; do
+        dlg_a=$(open_options "$a" "")
+        [[ -n $dlg_a ]] || fail "round $round: the first copy's options icon opened no dialog"
+        dlg_b=$(open_options "$b" "$dlg_a")
+        [[ -n $dlg_b ]] || fail "round $round: the second copy's options icon opened no dialog"
+        # Apart, so that a click finds each; on the Ingots page, two on from Help, where
+        # they first open; later they open as they closed.
+        xdotool windowmove "$dlg_a" 20 300 windowmove "$dlg_b" 520 300
+        poll 10 eval '[[ "$(geometry "$dlg_a")" == "20 300 "* && "$(geometry "$dlg_b")" == "520 300 "* ]]' ||
+            fail "round $round: the dialogs did not move apart"
+        if ((round == 1)); then
+            keys "$dlg_a" ctrl+Tab ctrl+Tab
+            keys "$dlg_b" ctrl+Tab ctrl+Tab
+        fi
+        # The first copy's high-quality armour field, the second's medium one.
+        xdotool mousemove --window "$dlg_a" 115 103 click 1 key ctrl+a type "$round"
+        xdotool mousemove --window "$dlg_b" 200 103 click 1 key ctrl+a type "5$round"
+        # Both OKs by clicks, one right after the other: a key could find the keyboard
+        # handed back to a main window as its dialog closes.
+        xdotool mousemove --window "$dlg_a" 151 340 click 1 mousemove --window "$dlg_b" 151 340 click 1
+        poll 30 eval '[[ -z $(options_windows) ]]' || fail "round $round: an options dialog stayed open"
+        both_kept() {
+            grep -q $'^ARHQ='"$round"$'\r$' "$shared/options.txt" &&
+                grep -q $'^ARMQ=5'"$round"$'\r$' "$shared/options.txt"
+        }
+        poll 10 both_kept ||
+            fail "round $round: not both ARHQ=$round and ARMQ=5$round kept: $(grep -a '^AR' "$shared/options.txt" | tr '\r' '~')"
+    done
+    kill "$pid_a" "$pid_b" 2>/dev/null || true
+}
+
+step "two copies in one folder, their OKs one right after the other"
+two_copies_keep_each_others_saves
 
 step "all passed"

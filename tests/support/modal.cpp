@@ -34,4 +34,13 @@ ModalCloser::~ModalCloser() {
     timer_.stop();
 }
 
+std::vector<QMessageBox*> backgroundBoxes() {
+    std::vector<QMessageBox*> open;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(window);
+            box && box->isVisible() && box->objectName() == QStringLiteral("boxBackground"))
+            open.push_back(box);
+    return open;
+}
+
 } // namespace quillon::test

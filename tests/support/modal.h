@@ -39,4 +39,8 @@ private:
     std::vector<SeenBox> boxes_;
 };
 
+// The boxes of background failures open now: they are not modal, so a ModalCloser leaves
+// them to the test.
+std::vector<QMessageBox*> backgroundBoxes();
+
 } // namespace quillon::test
