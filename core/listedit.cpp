@@ -63,15 +63,6 @@ bool foldLess(std::string_view a, std::string_view b) {
     return a.size() < b.size();
 }
 
-std::string withoutNul(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (const char c : bytes)
-        if (c != '\0')
-            out += c;
-    return out;
-}
-
 char firstNonNul(std::string_view bytes) {
     for (const char c : bytes)
         if (c != '\0')
@@ -95,12 +86,22 @@ std::string joinNumbers(const std::vector<int32_t>& rows) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i > 0)
             text += ", ";
-        text += std::to_string(rows[i]);
+        // Row 0 is the heading, which has no number on screen.
+        text += rows[i] == 0 ? std::string("the heading") : std::to_string(rows[i]);
     }
     return text;
 }
 
 } // namespace
+
+std::string withoutNul(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char c : bytes)
+        if (c != '\0')
+            out += c;
+    return out;
+}
 
 // The lines one after another. Every line but the last ends; the last ends as the file
 // did. A line end that finishes in CR before an empty line ending in LF would read back

@@ -16,6 +16,9 @@ struct Piece {
     std::string_view end;
 };
 
+// The bytes without their NUL bytes.
+std::string withoutNul(std::string_view bytes);
+
 // The lines one after another. Every line but the last ends; the last ends as the file
 // did (`openEnd`: without a line end). Lines without an end of their own take `lineEnd`.
 std::string joinPieces(std::vector<Piece>& pieces, std::string_view lineEnd, bool openEnd);
