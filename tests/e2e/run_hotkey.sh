@@ -16,12 +16,10 @@ app=$(realpath "$1")
 data=$(realpath "$2")
 tmp=$(mktemp -d)
 pids=()
-step() { echo "--- $*"; }
 # shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 end_started_on_exit
 start_x_server
-step "X server on $DISPLAY"
 
 # prepare NAME [LINE...]: a working folder with the data files, the lines appended to
 # options.txt, keyboard input on and "Keep Quillon on top" off, so that the game can
@@ -41,7 +39,6 @@ launch() {
     app_pid=$!
     pids+=("$app_pid")
 }
-windows_of() { xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null || true; }
 window_of() { windows_of "$@" | head -n1; }
 find_main() {
     wid=""
@@ -53,7 +50,6 @@ quit() {
     kill "$app_pid" 2>/dev/null || true
     wait "$app_pid" 2>/dev/null || true
 }
-has_focus() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$1" ]]; }
 hotkey_line() { tr -d '\r' <"$dir/options.txt" | grep '^HotKey=' || true; }
 # The display, read through Ctrl+C: the keys reach the calculator when it reads $1.
 clip_is() { [[ "$(timeout 5 xclip -o -selection clipboard 2>/dev/null)" == "$1" ]]; }
@@ -131,10 +127,7 @@ game="" dlg="" box=""
 for wm in none openbox; do
     unset wm_pid
     if [[ $wm == openbox ]]; then
-        openbox --startup "touch $tmp/wm-ready" >"$tmp/openbox.log" 2>&1 &
-        wm_pid=$!
-        pids+=("$wm_pid")
-        poll 30 test -e "$tmp/wm-ready" || fail "openbox did not start"
+        start_openbox
     fi
 
     step "$wm: the field keeps the key through modifiers alone; Alt+N is \"No key\""
