@@ -181,7 +181,12 @@ public:
     }
 
     bool writable(const std::string& path) override {
-        return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0)
+            return true;
+        // A refusal is the file's; a read-only disk, say, is said as itself.
+        if (errno == EACCES || errno == EPERM)
+            return false;
+        fail(errno);
     }
 
     void rename(const std::string& from, const std::string& to) override {

@@ -232,7 +232,9 @@ public:
 
     bool writable(const std::string& path) override {
         const DWORD attributes = ::GetFileAttributesW(wide(path).c_str());
-        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            failLast();
+        return (attributes & FILE_ATTRIBUTE_READONLY) == 0;
     }
 
     void rename(const std::string& from, const std::string& to) override {

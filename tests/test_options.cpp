@@ -588,8 +588,9 @@ TEST_F(OptionsSaveOnSmallDisk, ReadOnlyFilesystemIsRefused) {
     writeOption("ARHQ", 20);
     EXPECT_EQ(readHere("options.txt"), "; options\r\nARHQ=20\r\nHints=1\r\n");
 
+    // Said as the system says it, not as a refusal.
     ASSERT_TRUE(disk->makeReadOnly());
-    expectSaveRefused(createError("Permission denied"));
+    expectSaveRefused(createError("Read-only file system"));
 }
 
 TEST_F(OptionsSaveOnSmallDisk, FullDiskKeepsTheOldFile) {
