@@ -3,6 +3,7 @@
 #include "core/convert.h"
 #include "core/error.h"
 #include "core/filelock.h"
+#include "core/log.h"
 #include "core/stringlist.h"
 
 #include <stdexcept>
@@ -85,6 +86,9 @@ int32_t Options::get(const Option& option) const {
 
 std::optional<int32_t> Options::find(const Option& option) const {
     const Slot& slot = slots_[indexOf(option)];
+    if (slot.bad)
+        qCInfo(logFiles).noquote() << "options.txt:" << option.name
+                                   << "passed over:" << QString::fromStdString(slot.bad->what());
     if (!slot.held || slot.bad)
         return std::nullopt;
     return slot.value;

@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "core/filelock.h"
 #include "core/filesystem.h"
+#include "core/log.h"
 #include "core/readfile.h"
 
 #include <algorithm>
@@ -282,10 +283,14 @@ void TapeFile::append(const TapeEntry& entry) {
             fs.sync(file.handle());
         } catch (const FileFault&) {
             // A part of the line would be torn: held alone, the file loses it again.
+            // Else, or where that fails, the next line cuts it.
             if (lock->held()) {
                 try {
                     fs.truncate(file.handle(), before);
-                } catch (const FileFault&) {
+                } catch (const FileFault& again) {
+                    qCWarning(logFiles).noquote() << "Cannot cut the part of a line written to"
+                                                  << QString::fromStdString(path_) << ":"
+                                                  << QString::fromStdString(again.reason());
                 }
             }
             throw;
