@@ -8,7 +8,9 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
 namespace quillon {
 
@@ -70,6 +72,27 @@ private:
     QPointer<QWidget> had_;
     QAbstractButton* ok_;
 };
+
+// Below the window, or above it where the screen has no room below, so that the box
+// hides none of the display whose keys are being typed; where neither fits it is
+// centred over the window.
+void placeBeside(QWidget* box, const QWidget* window) {
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return;
+    box->ensurePolished();
+    const QSize size = box->sizeHint();
+    const QRect room = screen->availableGeometry();
+    const QRect beside = window->frameGeometry();
+    int top = beside.bottom() + 1;
+    if (top + size.height() > room.bottom() + 1)
+        top = beside.top() - size.height();
+    if (top < room.top())
+        return;
+    const int left = std::clamp(beside.center().x() - size.width() / 2, room.left(),
+                                std::max(room.left(), room.right() + 1 - size.width()));
+    box->move(left, top);
+}
 } // namespace
 
 void showBackgroundError(QWidget* over, const std::string& message) {
@@ -87,6 +110,8 @@ void showBackgroundError(QWidget* over, const std::string& message) {
     ok->setEnabled(false);
     QTimer::singleShot(kDeafMs, ok, [ok] { ok->setEnabled(true); });
     box->installEventFilter(new KeysStay(QApplication::activeWindow(), ok, box));
+    if (over)
+        placeBeside(box, over->window());
     box->show();
 }
 

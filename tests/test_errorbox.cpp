@@ -95,6 +95,7 @@ TEST(ErrorBox, BoxOpensAboveTheOpenModalWindow) {
 TEST(ErrorBox, BackgroundFailuresComeUpOncePerReasonUntilTheyWork) {
     setApplicationTitle(QStringLiteral("Quillon"));
     QWidget owner;
+    owner.setGeometry(300, 200, 104, 171);
     owner.show();
     owner.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
@@ -117,6 +118,9 @@ TEST(ErrorBox, BackgroundFailuresComeUpOncePerReasonUntilTheyWork) {
     EXPECT_EQ(test::backgroundBoxes().front()->parentWidget(), &owner);
     EXPECT_FALSE(test::backgroundBoxes().front()->button(QMessageBox::Ok)->isEnabled())
         << "its first half second takes no click";
+    // Beside the window, not over the display the keys go to.
+    EXPECT_FALSE(test::backgroundBoxes().front()->frameGeometry().intersects(owner.frameGeometry()))
+        << test::backgroundBoxes().front()->frameGeometry().top();
     // Another reason gets its own; once the closed one's thing has worked, it comes again.
     tape.report(&owner, "Cannot lock ./tape.txt: No locks available");
     EXPECT_EQ(shown().size(), 2);
