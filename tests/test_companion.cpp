@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QKeySequenceEdit>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -269,6 +270,15 @@ TEST_F(Companion, StoredValuesApplyAtStart) {
     EXPECT_TRUE(action("actOpacity90")->isChecked());
     ASSERT_NE(DesktopKey::last, nullptr);
     EXPECT_EQ(DesktopKey::last->held(), Qt::CTRL | Qt::SHIFT | Qt::Key_F5);
+    // Passed over without a box, but logged.
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler before = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext& context, const QString& message) {
+            if (context.category && QByteArray(context.category).startsWith("quillon."))
+                logged << QString::fromLatin1(context.category) + ": " + message;
+        });
+    QLoggingCategory::setFilterRules(QStringLiteral("quillon.*=true"));
     for (const char* options :
          {"Opacity=20\r\nHotKey=Q\r\n", "Opacity=x\r\nHotKey=Ctrl+\r\n", ""}) {
         SCOPED_TRACE(options);
@@ -277,7 +287,13 @@ TEST_F(Companion, StoredValuesApplyAtStart) {
         EXPECT_TRUE(action("actOpacity100")->isChecked());
         EXPECT_EQ(DesktopKey::last->held(), std::nullopt);
     }
+    QLoggingCategory::setFilterRules({});
+    qInstallMessageHandler(before);
     EXPECT_TRUE(boxes.boxes().empty()) << "start-up says nothing of these lines";
+    for (const char* said : {"quillon.window: Opacity 20", "quillon.files: options.txt: Opacity",
+                             "quillon.keys: HotKey Ctrl+ is no key"})
+        EXPECT_FALSE(logged.filter(QString::fromLatin1(said)).isEmpty())
+            << said << " in " << logged.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(Companion, TheDialogTakesTheKeyByRealKeysAndStoresIt) {
