@@ -20,11 +20,11 @@ QString& titleStore() {
     return title;
 }
 
-void showBox(QWidget* owner, const QString& title, const std::string& message) {
+void showBox(QWidget* owner, const QString& title, const QString& text) {
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent && owner)
         parent = owner->window();
-    QMessageBox box(QMessageBox::Critical, title, boxText(message), QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
     giveKeyboardTo(parent);
@@ -47,7 +47,14 @@ QString boxText(const std::string& message) {
 }
 
 void showError(QWidget* owner, const std::string& message) {
-    showBox(owner, applicationTitle(), message);
+    showBox(owner, applicationTitle(), boxText(message));
+}
+
+void showNotice(QWidget* owner, const QString& message) {
+    QString text = message;
+    if (!text.isEmpty() && text.back() > QLatin1Char('.'))
+        text += QLatin1Char('.');
+    showBox(owner, applicationTitle(), text);
 }
 
 namespace {
@@ -121,7 +128,7 @@ void BackgroundFailure::report(QWidget* over, const std::string& message) {
 }
 
 void showFatal(const std::string& message) {
-    showBox(nullptr, QStringLiteral("Application Error"), message);
+    showBox(nullptr, QStringLiteral("Application Error"), boxText(message));
 }
 
 } // namespace quillon

@@ -21,6 +21,8 @@ QString boxText(const std::string& message);
 // owned by the open modal window if there is one, else by the given window, so it
 // always opens above whatever the user is working in.
 void showError(QWidget* owner, const std::string& message);
+// The same box for a message of the program's own words, names of any letters among them.
+void showNotice(QWidget* owner, const QString& message);
 
 // The box of a failure of something the user did not just ask for, such as a file kept
 // in the background: the keyboard stays where it is, so keys being typed go on to the

@@ -20,10 +20,13 @@ namespace quillon {
 
 void loadClassicFaces() {
     static const bool loaded = [] {
+        // Read here and handed over as bytes: a font engine given the name may open it
+        // through the system's code page, which a folder's letters can lie outside.
         for (const QString& path : classicFaceFiles()) {
-            if (!QFile::exists(path))
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
                 qCInfo(logFonts) << "no face file" << path << "- another face stands in";
-            else if (QFontDatabase::addApplicationFont(path) < 0)
+            else if (QFontDatabase::addApplicationFontFromData(file.readAll()) < 0)
                 qCWarning(logFonts) << "the face file" << path << "did not load";
         }
         return true;

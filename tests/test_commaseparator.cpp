@@ -5,6 +5,7 @@
 #include "tests/support/modal.h"
 #include "ui/main.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -92,6 +93,8 @@ TEST_F(CommaSeparator, FractionsEnteredAnyWayCarryTheCommaAndAddUp) {
     }
     click("btnCancel btnDecimal");
     EXPECT_EQ(shown(), "0,");
+    EXPECT_EQ(frmMain->findChild<QAbstractButton*>(QStringLiteral("btnDecimal"))->text(), ",")
+        << "the key shows the separator it writes";
     EXPECT_TRUE(boxes.boxes().empty());
 
     click("btnCancel btn1 btn2 btn3 btn4 btn5 btn6 btn7 btn8 btnAdd btn1 btnEquals");

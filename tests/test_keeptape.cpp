@@ -19,9 +19,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -30,6 +33,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -80,13 +84,41 @@ protected:
     void SetUp() override {
         dir.write("armour.txt", kList);
         separator_ = std::string(1, systemDecimalSeparator());
+#ifdef _WIN32
+        documents_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        ASSERT_TRUE(QDir().mkpath(documents_));
+#else
+        // The player's Documents, as the desktop names them.
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir.path("config"))));
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir.path("My documents"))));
+        dir.write("config/user-dirs.dirs",
+                  "XDG_DOCUMENTS_DIR=\"" + dir.path("My documents") + "\"\n");
+        configHome_ = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir.path("config")));
+        documents_ = QString::fromStdString(dir.path("My documents"));
+#endif
+        documents_ = QDir(documents_).canonicalPath();
+    }
+    void TearDown() override {
+#ifndef _WIN32
+        if (configHome_.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", configHome_);
+#endif
+        Forms::TearDown();
+    }
+    QString canonical(const std::string& path) const {
+        return QDir(QString::fromStdString(path)).canonicalPath();
     }
     void startWith(const std::string& options) {
         start(options.c_str());
         ASSERT_FALSE(HasFatalFailure());
     }
 
-    QMenu* openMenu() { return openDisplayMenu(); }
+    QMenu* openMenu() {
+        return openDisplayMenu();
+    }
     void choose(const char* name) {
         QMenu* open = openMenu();
         ASSERT_NE(open, nullptr);
@@ -135,13 +167,17 @@ protected:
                 "= 182"};
     }
 
-    // Runs `open`, which opens the save dialog, and types `name` there as the user does,
-    // then Enter; `whileOpen` runs once the name is typed. Gives what modal boxes showed
-    // after that, answering Yes to a question.
-    std::vector<test::SeenBox> saveAs(const std::function<void()>& open, const char* name) {
+    // Runs `open`, which opens the save dialog, and types the names there as the user
+    // does, one in each dialog that opens, each followed by Enter; a dialog that opens after
+    // the last name is cancelled. Gives what modal boxes showed meanwhile, answering Yes to
+    // a question; the folders the dialogs opened in are in dialogFolders_.
+    std::vector<test::SeenBox> saveAs(const std::function<void()>& open,
+                                      const std::vector<std::string>& names) {
         std::vector<test::SeenBox> seen;
-        bool typed = false;
+        std::size_t typed = 0;
+        QPointer<QFileDialog> typedInto;
         int waits = 0;
+        dialogFolders_.clear();
         QTimer poll;
         poll.setInterval(5);
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -149,15 +185,24 @@ protected:
             if (!modal || !modal->isVisible())
                 return;
             auto* dialog = qobject_cast<QFileDialog*>(modal);
-            if (dialog && typed && ++waits > 400) {
-                ADD_FAILURE() << "the save dialog stayed open after Enter";
-                dialog->reject();
+            if (dialog && dialog == typedInto) {
+                if (++waits > 400) {
+                    ADD_FAILURE() << "the save dialog stayed open after Enter";
+                    dialog->reject();
+                }
                 return;
             }
-            if (dialog && !typed) {
+            if (dialog) {
                 if (QGuiApplication::focusWindow() != modal->windowHandle())
                     return;
-                typed = true;
+                typedInto = dialog;
+                waits = 0;
+                dialogFolders_ << QDir(dialog->directory()).canonicalPath();
+                if (typed == names.size()) {
+                    dialog->reject();
+                    return;
+                }
+                const std::string name = names[typed++];
                 dialogTitle_ = dialog->windowTitle();
                 focusedName_ = QApplication::focusWidget()
                                    ? QApplication::focusWidget()->objectName()
@@ -165,8 +210,17 @@ protected:
                 dialogFilters_ = dialog->nameFilters();
                 // From the event loop, not this timer's call: Enter may open a question
                 // that this timer must then answer.
+                // A name of letters no key here types is pasted, as a player would.
                 QTimer::singleShot(0, dialog, [dialog, name] {
-                    if (!typeKeys(name) || !pressKey(Qt::Key_Return))
+                    const QString text = QString::fromStdString(name);
+                    bool entered = false;
+                    if (text.toLatin1() == QByteArray::fromStdString(name)) {
+                        entered = typeKeys(name.c_str());
+                    } else {
+                        QGuiApplication::clipboard()->setText(text);
+                        entered = pressKey(Qt::Key_V, Qt::ControlModifier);
+                    }
+                    if (!entered || !pressKey(Qt::Key_Return))
                         dialog->reject();
                 });
             } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
@@ -178,19 +232,27 @@ protected:
                     yes->click();
                 else
                     box->done(QDialog::Rejected);
-            } else if (!qobject_cast<QFileDialog*>(modal)) {
+            } else {
                 modal->close();
             }
         });
         poll.start();
         open();
         poll.stop();
-        EXPECT_TRUE(typed) << "no save dialog opened";
+        EXPECT_EQ(typed, names.size()) << "fewer save dialogs opened than names given";
         return seen;
     }
-    void clickSave() { QTest::mouseClick(frmTape->btnTapeSave, Qt::LeftButton); }
+    std::vector<test::SeenBox> saveAs(const std::function<void()>& open, const char* name) {
+        return saveAs(open, std::vector<std::string>{name});
+    }
+    void clickSave() {
+        QTest::mouseClick(frmTape->btnTapeSave, Qt::LeftButton);
+    }
 
     std::string separator_;
+    QString documents_;
+    QByteArray configHome_;
+    QStringList dialogFolders_;
     QString dialogTitle_;
     QString focusedName_;
     QStringList dialogFilters_;
@@ -358,8 +420,9 @@ TEST_F(KeepTape, SaveWritesTheTapeAsTextOrCsvThroughTheSaveDialog) {
     EXPECT_EQ(frmTape->btnTapeSave->text(), "Save\u2026");
     EXPECT_EQ(frmTape->btnTapeSave->accessibleName(), "Save\u2026");
 
-    // As plain text, from the button.
-    EXPECT_TRUE(saveAs([&] { clickSave(); }, "sale.txt").empty());
+    // As plain text, from the button: the dialog opens in the player's Documents.
+    EXPECT_TRUE(saveAs([&] { clickSave(); }, dir.path("sale.txt").c_str()).empty());
+    EXPECT_EQ(dialogFolders_, QStringList{documents_});
     EXPECT_EQ(dialogTitle_, "Save the price tape");
     EXPECT_EQ(focusedName_, "fileNameEdit") << "the name is typed where the focus is";
     EXPECT_EQ(dialogFilters_, QStringList({"Text (*.txt)", "CSV for a spreadsheet (*.csv)"}));
@@ -374,6 +437,8 @@ TEST_F(KeepTape, SaveWritesTheTapeAsTextOrCsvThroughTheSaveDialog) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
     EXPECT_TRUE(
         saveAs([&] { ASSERT_TRUE(pressKey(Qt::Key_S, Qt::ControlModifier)); }, "sale.csv").empty());
+    EXPECT_EQ(dialogFolders_, QStringList{canonical(dir.path(""))})
+        << "where the player last saved";
     const std::string csv = dir.read("sale.csv");
     EXPECT_TRUE(csv.starts_with("\xEF\xBB\xBF")) << "a UTF-8 byte-order mark";
     const QString delimiter = separator_ == "," ? ";" : ",";
@@ -411,6 +476,93 @@ TEST_F(KeepTape, SaveWritesTheTapeAsTextOrCsvThroughTheSaveDialog) {
 #endif
 }
 
+// The program's own files in the data folder are refused before any question, existing or
+// not, and the dialog opens again where it was; the same names elsewhere are the player's.
+TEST_F(KeepTape, SaveRefusesTheProgramsOwnFilesWithoutAsking) {
+    startWith(kOptions);
+    showTape();
+    click("btn4 btnAdd");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir.path("shop"))));
+#ifndef _WIN32
+    std::filesystem::create_symlink(dir.path("options.txt"), dir.path("shop/link.txt"));
+#endif
+    struct Row {
+        const char* name;
+        bool refused;
+        const char* named = nullptr; // the name the message gives, when not `name`
+    };
+    const Row rows[] = {
+        {"options.txt", true},
+        {"armour.txt", true},
+        {"readme.txt", true},
+        {"readme", true, "readme.txt"}, // the suffix comes first
+        {"weapons.txt", true},
+        {"tape.txt", true}, // not there: the kept tape would read it
+#ifdef _WIN32
+        {"OPTIONS.TXT", true, "options.txt"}, // named as the folder holds it
+#else
+        {"OPTIONS.TXT", false},      {"shop/link.txt", true}, // a link to options.txt
+#endif
+        {"shop/options.txt", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = dir.path(row.name);
+        const bool existed = dir.exists(row.name);
+        const std::string before = existed ? dir.read(row.name) : std::string();
+        const std::vector<test::SeenBox> seen = saveAs([&] { clickSave(); }, {path});
+        if (!row.refused) {
+            EXPECT_TRUE(seen.empty());
+            EXPECT_EQ(dir.read(row.name), "4\r\n");
+            continue;
+        }
+        ASSERT_EQ(seen.size(), 1u) << "refused, not asked";
+        EXPECT_EQ(seen[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(seen[0].text.toStdString(),
+                  QDir::toNativeSeparators(
+                      QString::fromStdString(dir.path(row.named ? row.named : row.name)))
+                          .toStdString() +
+                      " is one of Quillon's own files. Save the price tape under another "
+                      "name or in another folder.");
+        ASSERT_EQ(dialogFolders_.size(), 2) << "the dialog opens again";
+        EXPECT_EQ(dialogFolders_[1],
+                  canonical(QFileInfo(QString::fromStdString(path)).absolutePath().toStdString()));
+        EXPECT_EQ(dir.exists(row.name), existed);
+        if (existed) {
+            EXPECT_EQ(dir.read(row.name), before);
+        }
+    }
+}
+
+// A save that fails names the file in its own letters, with the system's separators.
+TEST_F(KeepTape, AFailedSaveNamesTheFileInItsOwnLetters) {
+#ifndef _WIN32
+    GTEST_SKIP() << "a read-only file does not stop root here; the read-only folder's case "
+                    "names the file on Linux";
+#else
+    startWith(kOptions);
+    showTape();
+    click("btn4 btnAdd");
+    const QString path = QString::fromStdString(dir.path("")) + "/日本語/Цены.csv";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old\r\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser));
+    const std::vector<test::SeenBox> seen = saveAs([&] { clickSave(); }, {path.toStdString()});
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_EQ(seen.size(), 2u) << "the question whether to replace it, then the failure";
+    EXPECT_EQ(seen[0].text, "Цены.csv already exists.\nDo you want to replace it?");
+    EXPECT_TRUE(seen[1].text.startsWith("Cannot create file " + QDir::toNativeSeparators(path)))
+        << seen[1].text.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "old\r\n");
+#endif
+}
+
 #ifndef _WIN32
 // As root, whom file modes do not stop, the save runs as nobody.
 struct AsNobody {
@@ -444,7 +596,7 @@ TEST_F(KeepTape, ASaveRefusedInAReadOnlyFolderLeavesTheOldFileWhole) {
     {
         AsNobody user;
         ASSERT_TRUE(!test::isRoot() || user.dropped);
-        seen = saveAs([&] { clickSave(); }, "shop/sale.csv");
+        seen = saveAs([&] { clickSave(); }, dir.path("shop/sale.csv").c_str());
     }
     ::chmod(dir.path("shop").c_str(), 0755);
     // The question whether to replace it, answered Yes, then the refusal.

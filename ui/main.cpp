@@ -1,5 +1,6 @@
 #include "ui/main.h"
 
+#include "ui/foldernotice.h"
 #include "ui/itemmodel.h"
 #include "ui/keypad.h"
 
@@ -212,7 +213,8 @@ void TfrmMain::placeAtStart() {
 }
 
 void TfrmMain::setKeepPlace(bool on) {
-    place_.setKeep(on);
+    // Where the folder takes no file at all, the place is not kept, and that is said once.
+    saveInDataFolder(this, [&] { place_.setKeep(on); });
 }
 
 template <class F> void TfrmMain::calculate(F&& step) {
@@ -297,7 +299,10 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmMain::readSeparator() {
-    calc_.setSeparator(systemDecimalSeparator());
+    const char separator = systemDecimalSeparator();
+    calc_.setSeparator(separator);
+    // The key shows the character it writes.
+    keypadButton(keyOf(Calculator::Key::Decimal))->setText(QString(QLatin1Char(separator)));
 }
 
 void TfrmMain::changeEvent(QEvent* event) {

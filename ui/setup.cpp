@@ -9,6 +9,7 @@
 #include "platform/fonts.h"
 #include "platform/window.h"
 #include "ui/autofile.h"
+#include "ui/foldernotice.h"
 #include "ui/numedit.h"
 #include "widgets/pictures.h"
 #include "widgets/tabcycle.h"
@@ -359,9 +360,10 @@ void TfrmSetup::btnOkClick(QObject*) {
     const bool keys = cbKeyIn->isChecked();
     const bool difficult = cbDifficultFirst->isChecked();
     // The one step that can fail comes first, so a file that cannot be written leaves
-    // the main window as it was too. Only what was changed here, or what the file lacks,
-    // is written: another copy's save since the showing keeps the rest.
-    chosen.saveChanged(optionsPath(), shown_);
+    // the main window as it was too; only where the folder takes no file at all does the
+    // session go on with what was chosen. Only what was changed here, or what the file
+    // lacks, is written: another copy's save since the showing keeps the rest.
+    saveInDataFolder(this, [&] { chosen.saveChanged(optionsPath(), shown_); });
     const auto apply = [](const auto& hook, auto value) {
         if (hook)
             hook(value);

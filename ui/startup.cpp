@@ -2,7 +2,9 @@
 
 #include "core/options.h"
 #include "core/version.h"
+#include "platform/datafolder.h"
 #include "platform/desktop.h"
+#include "platform/dialogstack.h"
 #include "platform/errorbox.h"
 #include "platform/fonts.h"
 #include "platform/instance.h"
@@ -12,6 +14,7 @@
 #include "platform/windowsystem.h"
 #include "ui/companion.h"
 #include "ui/displaymenu.h"
+#include "ui/foldernotice.h"
 #include "ui/main.h"
 #include "ui/setup.h"
 #include "ui/tapewindow.h"
@@ -50,6 +53,7 @@ void createForms() {
     QGuiApplication::setDesktopFileName(QString::fromUtf8(kDesktopFileName));
     // Every window shows it, the dialog and the price tape included.
     QApplication::setWindowIcon(pictures::icon());
+    resetFolderNotice();
     forms = std::make_unique<Forms>();
     forms->main = std::make_unique<TfrmMain>();
     TfrmMain* main = forms->main.get();
@@ -120,6 +124,9 @@ bool stayOnTopSaved() {
 
 int runApplication(int argc, char** argv) {
     useOneHeap();
+    // Every data file, the options read just below included, is opened by its name in
+    // the data folder.
+    enterDataFolder();
     // Chosen before the application object, which loads the platform plugin, and before
     // the bus thread, as it reads the environment.
     CommandLine line(argc, argv,
@@ -131,6 +138,7 @@ int runApplication(int argc, char** argv) {
     SessionBusOpener bus(line.argc(), line.argv(), kDbusLauncherFolder, readFontConfig);
     QApplication app(line.argc(), line.argv());
     applyDesktopStyle();
+    keepDialogsAboveOwnWindows();
     bus.wait();
     // The font list fills while the windows are built; the main window waits for it, if
     // need be, before it first measures text.

@@ -1,10 +1,13 @@
 #include "ui/tapewindow.h"
 
 #include "core/datafile.h"
+#include "core/error.h"
 #include "core/options.h"
 #include "core/readfile.h"
 
 #include "platform/clipboard.h"
+#include "platform/datafolder.h"
+#include "platform/dialogstack.h"
 #include "platform/displaytext.h"
 #include "platform/errorbox.h"
 #include "platform/fonts.h"
@@ -12,14 +15,17 @@
 #include "platform/savedialog.h"
 #include "platform/separator.h"
 #include "platform/window.h"
+#include "ui/foldernotice.h"
 #include "widgets/announce.h"
 #include "widgets/panel.h"
 #include "widgets/pictures.h"
 #include "widgets/speedbutton.h"
 #include "widgets/widgets.h"
 
+#include <QAction>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QListView>
 #include <QScreen>
@@ -79,12 +85,13 @@ std::string shownText(std::string_view bytes) {
 } // namespace
 
 TfrmTape::TfrmTape()
-    : tape_(shownText), kept_(tape_, localPath("tape.txt"),
+    : tape_(shownText), kept_(tape_, localPath(kKeptTapeFile),
                               [this](const std::string& message) { reportKeptFailure(message); }) {
     setObjectName(QStringLiteral("frmTape"));
     setWindowTitle(QStringLiteral("Price tape"));
-    // No title bar and no taskbar entry: it belongs to the main window.
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    // No title bar and no taskbar entry: it belongs to the main window. It never takes
+    // the keyboard: clicks on its lines and buttons leave the keys with the calculator.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_QuitOnClose, false);
     setFixedWidth(kWidth);
@@ -114,6 +121,13 @@ void TfrmTape::buildControls() {
     lstTape->setAccessibleName(QStringLiteral("Price tape"));
     model_ = new TapeModel(tape_, this);
     lstTape->setModel(model_);
+    // The keys stay with the calculator, so a chosen line is copied by the pointer.
+    actTapeCopyLine = new QAction(QStringLiteral("Copy line"), lstTape);
+    actTapeCopyLine->setObjectName(QStringLiteral("actTapeCopyLine"));
+    lstTape->addAction(actTapeCopyLine);
+    lstTape->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(actTapeCopyLine, &QAction::triggered, this,
+            [this] { guarded(this, [&] { actTapeCopyLineExecute(actTapeCopyLine); }); });
 
     btnTapeCopy = makeControl<SpeedButton>(pnlTape, "btnTapeCopy", {});
     btnTapeCopy->setText(QStringLiteral("Copy all"));
@@ -177,6 +191,12 @@ void TfrmTape::btnTapeCopyClick(QObject*) {
     setClipboardText(QString::fromStdString(tape_.plainText()));
 }
 
+void TfrmTape::actTapeCopyLineExecute(QObject*) {
+    const QModelIndex chosen = lstTape->currentIndex();
+    if (chosen.isValid())
+        setClipboardText(chosen.data(Qt::DisplayRole).toString());
+}
+
 void TfrmTape::btnTapeClearClick(QObject*) {
     tape_.clear();
 }
@@ -184,18 +204,50 @@ void TfrmTape::btnTapeClearClick(QObject*) {
 void TfrmTape::btnTapeSaveClick(QObject*) {
     // Over the main window, which has the keys and gets them back when the dialog closes.
     QWidget* owner = main_ ? main_.data() : this;
+    // In the player's Documents, then where the player last saved.
+    const QString folder = saveFolder_.isEmpty() ? documentsFolder() : saveFolder_;
     const std::string name =
-        askSaveName(owner, QStringLiteral("Save the price tape"), QDir::currentPath(),
+        askSaveName(owner, QStringLiteral("Save the price tape"), folder,
                     {{QStringLiteral("Text (*.txt)"), QStringLiteral("txt")},
-                     {QStringLiteral("CSV for a spreadsheet (*.csv)"), QStringLiteral("csv")}});
+                     {QStringLiteral("CSV for a spreadsheet (*.csv)"), QStringLiteral("csv")}},
+                    ownFileRefusal);
     if (name.empty())
         return;
-    const bool csv =
-        QString::fromStdString(name).endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
-    saveFile(name,
-             csv ? tapeCsvFile(tape_.entries(), systemDecimalSeparator())
-                 : tapePlainFile(tape_.entries()),
-             InPlace::Refused);
+    const QString chosen = QString::fromStdString(name);
+    const bool csv = chosen.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
+    try {
+        saveFile(name,
+                 csv ? tapeCsvFile(tape_.entries(), systemDecimalSeparator())
+                     : tapePlainFile(tape_.entries()),
+                 InPlace::Refused);
+    } catch (const Error& failure) {
+        // The message names the chosen file as the dialog gave it, in UTF-8, whatever its
+        // letters; shown as the data files' text is, it would be in the code page.
+        showNotice(owner, QString::fromUtf8(failure.what()));
+        return;
+    }
+    saveFolder_ = QFileInfo(chosen).absolutePath();
+}
+
+QString TfrmTape::ownFileRefusal(const QString& path) {
+    const QFileInfo chosen(path);
+    QStringList own{QString::fromLatin1(kKeptTapeFile)};
+    for (const char* name : kDataFiles)
+        own << QString::fromLatin1(name);
+    const QDir data = QDir::current();
+    const Qt::CaseSensitivity letterCase =
+        namesDifferInCase() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (const QString& name : own) {
+        const QFileInfo file(data.filePath(name));
+        const bool same = chosen.exists() ? chosen.canonicalFilePath() == file.canonicalFilePath()
+                                          : chosen.absoluteDir() == data &&
+                                                chosen.fileName().compare(name, letterCase) == 0;
+        if (same)
+            return QStringLiteral("%1 is one of Quillon's own files. Save the price tape under "
+                                  "another name or in another folder.")
+                .arg(QDir::toNativeSeparators(chosen.absoluteFilePath()));
+    }
+    return {};
 }
 
 void TfrmTape::keepFromStart(bool on) {
@@ -204,9 +256,11 @@ void TfrmTape::keepFromStart(bool on) {
 }
 
 void TfrmTape::setKeepTape(bool on) {
-    Options changed;
-    changed.set(option::KeepTape, on ? 1 : 0);
-    changed.save(optionsPath());
+    saveInDataFolder(main_ ? main_.data() : this, [on] {
+        Options changed;
+        changed.set(option::KeepTape, on ? 1 : 0);
+        changed.save(optionsPath());
+    });
     if (on) {
         keptFailure_.worked();
         kept_.turnOn();
@@ -280,7 +334,7 @@ void TfrmTape::follow() {
     if (!isVisible()) {
         const bool mainActive = main_->isActiveWindow();
         buildControls();
-        show();
+        showUnderDialogs(this);
         // Showing the tape leaves the keys with the calculator.
         if (mainActive && !main_->isActiveWindow())
             main_->activateWindow();

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QAction;
 class QListView;
 
 namespace quillon {
@@ -52,6 +53,8 @@ public:
     SpeedButton* btnTapeClear = nullptr;
     SpeedButton* btnTapeSave = nullptr;
     SpeedButton* btnTapeClose = nullptr;
+    // The list's right-click entry: the chosen line to the clipboard.
+    QAction* actTapeCopyLine = nullptr;
 
     Tape& tape() { return tape_; }
 
@@ -74,10 +77,18 @@ public:
 
     void btnTapeCopyClick(QObject* sender);
     void btnTapeClearClick(QObject* sender);
+    void actTapeCopyLineExecute(QObject* sender);
     // The tape as plain text or, for a name ending in ".csv", CSV, to a file the user
     // chooses in the system's save dialog.
     void btnTapeSaveClick(QObject* sender);
     void btnTapeCloseClick(QObject* sender);
+
+    // The kept tape's file in the data folder.
+    static constexpr const char* kKeptTapeFile = "tape.txt";
+    // Why the tape may not be saved as `path`: one of the program's own files in the data
+    // folder (options.txt, a list, readme.txt, the kept tape), whether it exists or not.
+    // Empty where it may.
+    static QString ownFileRefusal(const QString& path);
 
 signals:
     // The close box was clicked: the tape is no longer wanted.
@@ -106,6 +117,8 @@ private:
     // Holds the watch of the main window's place on screen.
     QObject* screenWatch_ = nullptr;
     bool wanted_ = false;
+    // Where the player last saved the tape in this session; empty before the first save.
+    QString saveFolder_;
 };
 
 } // namespace quillon

@@ -35,5 +35,6 @@ set(QUILLON_WINDOWS_QT_TESTS
     test_twoscreens
     test_keeptape
     test_tapefile
+    test_datafolder
     test_listedit
     test_listdialog)
