@@ -187,13 +187,9 @@ public:
             fail(errno);
     }
 
-    bool writable(const std::string& path) override {
-        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0)
-            return true;
-        // A refusal is the file's; a read-only disk, say, is said as itself.
-        if (errno == EACCES || errno == EPERM)
-            return false;
-        fail(errno);
+    void checkWritable(const std::string& path) override {
+        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+            fail(errno);
     }
 
     void rename(const std::string& from, const std::string& to) override {
