@@ -80,8 +80,9 @@ public:
     virtual bool reserve(Handle file, std::int64_t size) = 0;
     // Gives a new file the owner (where we may) and the permission bits of `old`.
     virtual void keepOwnerAndMode(Handle file, const FileStatus& old) = 0;
-    // Whether the user may write the file.
-    virtual bool writable(const std::string& path) = 0;
+    // Throws the system's reason when the user may not write the file (a read-only file,
+    // or a file system mounted read-only).
+    virtual void checkWritable(const std::string& path) = 0;
     // Replaces `to` by `from`.
     virtual void rename(const std::string& from, const std::string& to) = 0;
     virtual void remove(const std::string& path) = 0;

@@ -180,8 +180,9 @@ public:
             fail(errno);
     }
 
-    bool writable(const std::string& path) override {
-        return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+    void checkWritable(const std::string& path) override {
+        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+            fail(errno);
     }
 
     void rename(const std::string& from, const std::string& to) override {

@@ -230,9 +230,12 @@ public:
         // a read-only one), and Windows gives it the folder's permissions.
     }
 
-    bool writable(const std::string& path) override {
+    void checkWritable(const std::string& path) override {
         const DWORD attributes = ::GetFileAttributesW(wide(path).c_str());
-        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            failLast();
+        if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
+            fail(ERROR_ACCESS_DENIED);
     }
 
     void rename(const std::string& from, const std::string& to) override {

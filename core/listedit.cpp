@@ -218,7 +218,8 @@ std::string joinNumbers(const std::vector<int32_t>& rows) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i > 0)
             text += ", ";
-        text += std::to_string(rows[i]);
+        // Row 0 is the heading, which has no number on screen.
+        text += rows[i] == 0 ? std::string("the heading") : std::to_string(rows[i]);
     }
     return text;
 }
@@ -764,8 +765,14 @@ std::string ListDocument::mergeInto(const std::string& current, const std::strin
             } else if (!r.edited && r.origin >= 0) {
                 pieces.push_back(Piece{content(r.origin), terminator(r.origin)});
             } else {
+                // A changed line keeps its line end as the file has it now, where it has it.
+                std::string_view end;
+                if (r.origin >= 0) {
+                    const int32_t t = matchOf[static_cast<std::size_t>(r.origin)];
+                    end = t >= 0 ? theirs.terminator(t) : terminator(r.origin);
+                }
                 made.push_back(encoded(r, heading).value_or(std::string()));
-                pieces.push_back(Piece{made.back(), r.origin >= 0 ? terminator(r.origin) : ""});
+                pieces.push_back(Piece{made.back(), end});
             }
         }
         for (auto [it, end] = after.equal_range(place); it != end; ++it)
@@ -773,7 +780,12 @@ std::string ListDocument::mergeInto(const std::string& current, const std::strin
     }
     if (pieces.empty())
         return current;
-    return joinPieces(pieces, lineEnd_, theirs.endsWithoutLineEnd());
+    // New lines take the file's line end as it is now; ours where it has none.
+    bool theirEnds = false;
+    for (std::size_t t = 0; t < theirs.lines_.size() && !theirEnds; ++t)
+        theirEnds = !withoutNul(theirs.terminator(static_cast<int32_t>(t))).empty();
+    return joinPieces(pieces, theirEnds ? std::string_view(theirs.lineEnd_) : lineEnd(),
+                      theirs.endsWithoutLineEnd());
 }
 
 std::string ListDocument::save(const std::string& path) const {

@@ -196,17 +196,17 @@ void saveFile(const std::string& path, const std::string& text, InPlace inPlace)
     FileSystem& fs = fileSystem();
     std::string target;
     std::optional<FileStatus> old;
-    bool writable = true;
     try {
         target = fs.linkTarget(path);
         old = fs.status(target);
-        writable = !old || (old->regular && fs.writable(target));
+        // A file the user may not write is refused, even where the folder would let it
+        // be replaced.
+        if (old && old->regular)
+            fs.checkWritable(target);
     } catch (const FileFault& fault) {
         cannotCreate(path, fault.reason());
     }
-    // A file the user may not write is refused, even where the folder would let it be
-    // replaced.
-    if (!writable)
+    if (old && !old->regular)
         cannotCreate(
             path, reasonOf(old->folder ? std::errc::is_a_directory : std::errc::permission_denied));
 

@@ -2,8 +2,10 @@
 
 #include "core/error.h"
 #include "platform/log.h"
+#include "platform/onscreen.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QWidget>
 
@@ -69,7 +71,21 @@ std::optional<QKeyCombination> readKeyText(const QString& text) {
     const QKeyCombination key = sequence[0];
     if (isModifierOnly(key.key()))
         return std::nullopt;
-    return QKeyCombination(key.keyboardModifiers() & ~Qt::KeypadModifier, key.key());
+    return key;
+}
+
+std::optional<QKeyCombination> pressedKey(const QKeyEvent& event) {
+    const auto key = Qt::Key(event.key());
+    if (isModifierOnly(key))
+        return std::nullopt;
+    Qt::KeyboardModifiers modifiers = event.modifiers();
+    // A character of its own that Shift typed names the key (Shift+= gives "+"); a
+    // letter, a digit or a key without a character keeps its Shift.
+    const bool character = key >= 0x21 && key <= 0xff && !(key >= Qt::Key_A && key <= Qt::Key_Z) &&
+                           !(key >= Qt::Key_0 && key <= Qt::Key_9);
+    if (modifiers & Qt::KeypadModifier || character)
+        modifiers &= ~Qt::ShiftModifier;
+    return QKeyCombination(modifiers, key);
 }
 
 QString keyText(QKeyCombination key) {
@@ -111,20 +127,68 @@ void GlobalKey::putAway(QWidget* window) {
     window->showMinimized();
 }
 
+void GlobalKey::putAwayOver(QWidget* window) {
+    window->showMinimized();
+}
+
+void GlobalKey::bringBackOver(QWidget* window) {
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+}
+
 bool GlobalKey::hasKeyboard(const QWidget* window) const {
     return window->isActiveWindow();
 }
 
-void GlobalKey::showOrMinimize(QWidget* window) {
-    if (window->isVisible() && !window->isMinimized() && hasKeyboard(window)) {
-        putAway(window);
+namespace {
+// The program's dialogs and boxes on screen besides the main window, the modal one on
+// top last; menus, tooltips and tool windows (the tape follows the main window itself)
+// are none.
+QList<QWidget*> windowsOver(const QWidget* main) {
+    QList<QWidget*> found;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (w != main && (type == Qt::Dialog || type == Qt::Window) && onScreen(w))
+            found << w;
+    }
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && found.removeOne(modal))
+        found << modal;
+    return found;
+}
+} // namespace
+
+void GlobalKey::showOrPutAway(QWidget* main) {
+    const QList<QWidget*> over = windowsOver(main);
+    bool keyboard = onScreen(main) && hasKeyboard(main);
+    for (QWidget* w : over)
+        keyboard = keyboard || hasKeyboard(w);
+    if (onScreen(main) && keyboard) {
+        awayOver_.clear();
+        for (QWidget* w : over) {
+            awayOver_ << w;
+            putAwayOver(w);
+        }
+        putAway(main);
         return;
     }
-    if (window->isMinimized())
-        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    if (main->isMinimized())
+        main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
+    main->show();
+    main->raise();
+    QWidget* active = main;
+    for (const QPointer<QWidget>& w : std::exchange(awayOver_, {})) {
+        if (!w || !w->isVisible())
+            continue;
+        bringBackOver(w);
+        w->raise();
+        active = w;
+    }
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+        modal->raise();
+        active = modal;
+    }
+    active->activateWindow();
 }
 
 } // namespace quillon

@@ -12,6 +12,7 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QHash>
 #include <QKeySequence>
 #include <QRandomGenerator>
 
@@ -54,8 +55,49 @@ const QDBusArgument& operator>>(const QDBusArgument& in, Shortcut& shortcut) {
     return in;
 }
 
+// The xkb name of a key: keypad keys by their keypad names, the characters by theirs.
+QString keyName(QKeyCombination key) {
+    const Qt::Key k = key.key();
+    if (key.keyboardModifiers() & Qt::KeypadModifier) {
+        if (k >= Qt::Key_0 && k <= Qt::Key_9)
+            return QStringLiteral("KP_%1").arg(int(k - Qt::Key_0));
+        static const QHash<int, QString> keypad = {
+            {Qt::Key_Asterisk, QStringLiteral("KP_Multiply")},
+            {Qt::Key_Plus, QStringLiteral("KP_Add")},
+            {Qt::Key_Minus, QStringLiteral("KP_Subtract")},
+            {Qt::Key_Slash, QStringLiteral("KP_Divide")},
+            {Qt::Key_Period, QStringLiteral("KP_Decimal")},
+            {Qt::Key_Comma, QStringLiteral("KP_Separator")},
+            {Qt::Key_Equal, QStringLiteral("KP_Equal")},
+            {Qt::Key_Enter, QStringLiteral("KP_Enter")},
+            {Qt::Key_Home, QStringLiteral("KP_Home")},
+            {Qt::Key_End, QStringLiteral("KP_End")},
+            {Qt::Key_Left, QStringLiteral("KP_Left")},
+            {Qt::Key_Right, QStringLiteral("KP_Right")},
+            {Qt::Key_Up, QStringLiteral("KP_Up")},
+            {Qt::Key_Down, QStringLiteral("KP_Down")},
+            {Qt::Key_PageUp, QStringLiteral("KP_Prior")},
+            {Qt::Key_PageDown, QStringLiteral("KP_Next")},
+            {Qt::Key_Insert, QStringLiteral("KP_Insert")},
+            {Qt::Key_Delete, QStringLiteral("KP_Delete")},
+        };
+        if (const auto found = keypad.constFind(k); found != keypad.constEnd())
+            return *found;
+    }
+    static const QHash<int, QString> characters = {
+        {Qt::Key_Plus, QStringLiteral("plus")},         {Qt::Key_Minus, QStringLiteral("minus")},
+        {Qt::Key_Asterisk, QStringLiteral("asterisk")}, {Qt::Key_Slash, QStringLiteral("slash")},
+        {Qt::Key_Period, QStringLiteral("period")},     {Qt::Key_Comma, QStringLiteral("comma")},
+        {Qt::Key_Equal, QStringLiteral("equal")},       {Qt::Key_Space, QStringLiteral("space")},
+    };
+    if (const auto found = characters.constFind(k); found != characters.constEnd())
+        return *found;
+    const QString name = QKeySequence(k).toString(QKeySequence::PortableText);
+    return k >= Qt::Key_A && k <= Qt::Key_Z ? name.toLower() : name;
+}
+
 // The key in the desktop shortcuts' own text: modifiers in capitals, then the key's
-// symbol name ("CTRL+ALT+q").
+// symbol name ("CTRL+ALT+q", "CTRL+KP_Multiply").
 QString triggerText(QKeyCombination key) {
     QStringList parts;
     const Qt::KeyboardModifiers m = key.keyboardModifiers();
@@ -67,8 +109,7 @@ QString triggerText(QKeyCombination key) {
         parts << QStringLiteral("SHIFT");
     if (m & Qt::MetaModifier)
         parts << QStringLiteral("LOGO");
-    const QString name = QKeySequence(key.key()).toString(QKeySequence::PortableText);
-    parts << (key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z ? name.toLower() : name);
+    parts << keyName(key);
     return parts.join(QLatin1Char('+'));
 }
 

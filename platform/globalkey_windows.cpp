@@ -7,6 +7,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QTimer>
+#include <QWidget>
 #include <windows.h>
 
 namespace quillon {
@@ -63,12 +64,6 @@ UINT virtualKeyOf(Qt::Key key) {
     default:
         break;
     }
-    // Punctuation: the key of the current layout that types the character.
-    if (key >= 0x20 && key <= 0xff) {
-        const SHORT scan = VkKeyScanW(WCHAR(key));
-        if (scan != -1)
-            return UINT(scan & 0xff);
-    }
     return 0;
 }
 
@@ -83,6 +78,67 @@ UINT modifiersOf(Qt::KeyboardModifiers modifiers) {
     if (modifiers & Qt::MetaModifier)
         flags |= MOD_WIN;
     return flags;
+}
+
+// The keypad's virtual key of a key Qt gives with its keypad flag; 0 for one Windows
+// does not tell apart from the key of the same name elsewhere (Enter, and the moves
+// the keypad makes without Num Lock).
+UINT keypadVirtualKeyOf(Qt::Key key) {
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return UINT(VK_NUMPAD0 + (key - Qt::Key_0));
+    switch (key) {
+    case Qt::Key_Asterisk:
+        return VK_MULTIPLY;
+    case Qt::Key_Plus:
+        return VK_ADD;
+    case Qt::Key_Minus:
+        return VK_SUBTRACT;
+    case Qt::Key_Slash:
+        return VK_DIVIDE;
+    case Qt::Key_Period:
+    case Qt::Key_Comma:
+        return VK_DECIMAL;
+    default:
+        return 0;
+    }
+}
+
+// The key to register: its virtual key and the modifiers that type it. A character
+// typed with Shift is registered with Shift (Ctrl++ is Ctrl+Shift+= on a US layout).
+struct Registered {
+    UINT vk = 0;
+    UINT modifiers = 0;
+};
+
+Registered registeredOf(QKeyCombination key) {
+    UINT modifiers = modifiersOf(key.keyboardModifiers());
+    if (key.keyboardModifiers() & Qt::KeypadModifier) {
+        const UINT vk = keypadVirtualKeyOf(key.key());
+        if (!vk)
+            throw Error(QStringLiteral("%1 cannot be told apart from the same key outside "
+                                       "the keypad here: choose another key.")
+                            .arg(keyText(key))
+                            .toStdString());
+        return {vk, modifiers & ~UINT(MOD_SHIFT)};
+    }
+    if (const UINT vk = virtualKeyOf(key.key()))
+        return {vk, modifiers};
+    // Punctuation: the key of the current layout that types the character.
+    if (key.key() >= 0x20 && key.key() <= 0xff) {
+        const SHORT scan = VkKeyScanW(WCHAR(key.key()));
+        if (scan != -1) {
+            const int shifts = (scan >> 8) & 0xff;
+            if (shifts & 6)
+                throw Error(QStringLiteral("%1 is typed with AltGr on this keyboard: choose "
+                                           "another key.")
+                                .arg(keyText(key))
+                                .toStdString());
+            return {UINT(scan & 0xff), modifiers | ((shifts & 1) ? UINT(MOD_SHIFT) : 0u)};
+        }
+    }
+    throw Error(QStringLiteral("%1 is not on this keyboard: choose another key.")
+                    .arg(keyText(key))
+                    .toStdString());
 }
 
 class WindowsGlobalKey : public GlobalKey, public QAbstractNativeEventFilter {
@@ -105,24 +161,27 @@ public:
             throw Error(refused.toStdString());
         if (held_ == key)
             return;
-        const UINT vk = virtualKeyOf(key->key());
-        if (!vk)
-            throw Error(QStringLiteral("%1 is not on this keyboard: choose another key.")
-                            .arg(keyText(*key))
-                            .toStdString());
+        const Registered r = registeredOf(*key);
         // The new key under an id of its own first, so that a refusal leaves the old one.
-        if (!RegisterHotKey(nullptr, kHotKeyId + 1, modifiersOf(key->keyboardModifiers()), vk))
+        if (!RegisterHotKey(nullptr, kHotKeyId + 1, r.modifiers, r.vk))
             throw Error(keyHeldMessage(*key).toStdString());
         UnregisterHotKey(nullptr, kHotKeyId + 1);
         if (held_)
             UnregisterHotKey(nullptr, kHotKeyId);
-        if (!RegisterHotKey(nullptr, kHotKeyId, modifiersOf(key->keyboardModifiers()), vk)) {
+        if (!RegisterHotKey(nullptr, kHotKeyId, r.modifiers, r.vk)) {
             held_.reset();
             throw Error(keyHeldMessage(*key).toStdString());
         }
         held_ = key;
     }
 
+protected:
+    // A dialog or box is owned by the main window, and Windows takes it off the screen
+    // with its owner and brings it back with it.
+    void putAwayOver(QWidget*) override {}
+    void bringBackOver(QWidget*) override {}
+
+public:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "windows_generic_MSG")
             return false;

@@ -1,5 +1,6 @@
 // The show/hide key on X11: a passive grab of the key on every root window, in every
-// state of Num Lock and Caps Lock, on the toolkit's own connection to the X server.
+// state of Caps Lock and of Num Lock (where Num Lock does not choose between the keypad's
+// digits and moves), on the toolkit's own connection to the X server.
 #include "platform/globalkey.h"
 
 #include "core/error.h"
@@ -27,7 +28,7 @@ template <class T> Reply<T> reply(T* r) {
 
 constexpr xcb_keysym_t kNumLockSym = 0xff7f;
 
-// The X keysym of a key as Qt names it; 0 for one this does not know.
+// The X keysym of a key off the keypad, as Qt names it; 0 for one this does not know.
 xcb_keysym_t keysymOf(Qt::Key key) {
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
         return xcb_keysym_t(key - Qt::Key_A + 'a');
@@ -81,6 +82,63 @@ xcb_keysym_t keysymOf(Qt::Key key) {
     }
 }
 
+// The keypad's keysym of a key Qt gives with its keypad flag; 0 for one it has not.
+xcb_keysym_t keypadKeysymOf(Qt::Key key) {
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return xcb_keysym_t(0xffb0 + (key - Qt::Key_0));
+    switch (key) {
+    case Qt::Key_Asterisk:
+        return 0xffaa;
+    case Qt::Key_Plus:
+        return 0xffab;
+    case Qt::Key_Comma:
+        return 0xffac;
+    case Qt::Key_Minus:
+        return 0xffad;
+    case Qt::Key_Period:
+        return 0xffae;
+    case Qt::Key_Slash:
+        return 0xffaf;
+    case Qt::Key_Equal:
+        return 0xffbd;
+    case Qt::Key_Enter:
+    case Qt::Key_Return:
+        return 0xff8d;
+    case Qt::Key_Space:
+        return 0xff80;
+    case Qt::Key_Tab:
+        return 0xff89;
+    case Qt::Key_Home:
+        return 0xff95;
+    case Qt::Key_Left:
+        return 0xff96;
+    case Qt::Key_Up:
+        return 0xff97;
+    case Qt::Key_Right:
+        return 0xff98;
+    case Qt::Key_Down:
+        return 0xff99;
+    case Qt::Key_PageUp:
+        return 0xff9a;
+    case Qt::Key_PageDown:
+        return 0xff9b;
+    case Qt::Key_End:
+        return 0xff9c;
+    case Qt::Key_Clear:
+        return 0xff9d;
+    case Qt::Key_Insert:
+        return 0xff9e;
+    case Qt::Key_Delete:
+        return 0xff9f;
+    default:
+        return 0;
+    }
+}
+
+bool isKeypadKeysym(xcb_keysym_t sym) {
+    return sym >= 0xff80 && sym <= 0xffbd;
+}
+
 uint16_t modifierMask(Qt::KeyboardModifiers modifiers) {
     uint16_t mask = 0;
     if (modifiers & Qt::ShiftModifier)
@@ -94,28 +152,48 @@ uint16_t modifierMask(Qt::KeyboardModifiers modifiers) {
     return mask;
 }
 
-// Every key code that gives the keysym, in any of its columns.
-std::vector<xcb_keycode_t> keycodesOf(xcb_connection_t* c, xcb_keysym_t sym) {
+// A key code that gives the keysym: in its first column (no Shift), its second (Shift,
+// or Num Lock on the keypad), or only in a later one (another group or AltGr).
+struct KeyOnBoard {
+    xcb_keycode_t code;
+    int column;
+    // The keysym of its other one of the first two columns.
+    xcb_keysym_t other;
+};
+
+std::vector<KeyOnBoard> keycodesOf(xcb_connection_t* c, xcb_keysym_t sym) {
     const xcb_setup_t* setup = xcb_get_setup(c);
     const int count = setup->max_keycode - setup->min_keycode + 1;
     auto map = reply(xcb_get_keyboard_mapping_reply(
         c, xcb_get_keyboard_mapping(c, setup->min_keycode, uint8_t(count)), nullptr));
-    std::vector<xcb_keycode_t> codes;
+    std::vector<KeyOnBoard> codes;
     if (!map || map->keysyms_per_keycode == 0)
         return codes;
+    const int width = map->keysyms_per_keycode;
     const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
-    for (int i = 0; i < count; ++i)
-        for (int column = 0; column < map->keysyms_per_keycode; ++column)
-            if (syms[i * map->keysyms_per_keycode + column] == sym) {
-                codes.push_back(xcb_keycode_t(setup->min_keycode + i));
+    for (int i = 0; i < count; ++i) {
+        const xcb_keysym_t* row = syms + i * width;
+        for (int column = 0; column < width; ++column)
+            if (row[column] == sym) {
+                const xcb_keysym_t other = width > 1 && column < 2 ? row[1 - column] : 0;
+                codes.push_back({xcb_keycode_t(setup->min_keycode + i), column, other});
                 break;
             }
+    }
+    return codes;
+}
+
+// The code of a keysym, for the modifier map.
+std::vector<xcb_keycode_t> codesOnly(const std::vector<KeyOnBoard>& keys) {
+    std::vector<xcb_keycode_t> codes;
+    for (const KeyOnBoard& k : keys)
+        codes.push_back(k.code);
     return codes;
 }
 
 // The modifier bit Num Lock sets on this server; Mod2 where the map does not say.
 uint16_t numLockMask(xcb_connection_t* c) {
-    const std::vector<xcb_keycode_t> numLock = keycodesOf(c, kNumLockSym);
+    const std::vector<xcb_keycode_t> numLock = codesOnly(keycodesOf(c, kNumLockSym));
     auto map = reply(xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr));
     if (map && !numLock.empty()) {
         const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map.get());
@@ -186,21 +264,7 @@ public:
             throw Error(refused.toStdString());
         if (held_ == key)
             return;
-        const xcb_keysym_t sym = keysymOf(key->key());
-        const std::vector<xcb_keycode_t> codes =
-            sym ? keycodesOf(c_, sym) : std::vector<xcb_keycode_t>{};
-        if (codes.empty())
-            throw Error(QStringLiteral("%1 is not on this keyboard: choose another key.")
-                            .arg(keyText(*key))
-                            .toStdString());
-        const uint16_t base = modifierMask(key->keyboardModifiers());
-        const uint16_t numLock = numLockMask(c_);
-        std::vector<Grab> wanted;
-        for (xcb_window_t root : roots(c_))
-            for (xcb_keycode_t code : codes)
-                for (uint16_t locks : {uint16_t(0), uint16_t(XCB_MOD_MASK_LOCK), numLock,
-                                       uint16_t(numLock | XCB_MOD_MASK_LOCK)})
-                    wanted.push_back({root, code, uint16_t(base | locks)});
+        const std::vector<Grab> wanted = grabsOf(*key);
         // Every grab is checked: one that another client holds is refused with BadAccess.
         std::vector<xcb_void_cookie_t> cookies;
         for (const Grab& g : wanted)
@@ -224,7 +288,6 @@ public:
         release(grabs_);
         xcb_flush(c_);
         grabs_ = std::move(made);
-        base_ = base;
         held_ = key;
     }
 
@@ -278,14 +341,79 @@ protected:
         return false;
     }
 
+    void putAwayOver(QWidget* window) override {
+        // A dialog hidden by the toolkit would end; unmapped here it stays open.
+        if (managerRuns(c_, roots(c_).front())) {
+            GlobalKey::putAwayOver(window);
+            return;
+        }
+        xcb_unmap_window(c_, xcb_window_t(window->winId()));
+        xcb_flush(c_);
+    }
+
+    void bringBackOver(QWidget* window) override {
+        if (managerRuns(c_, roots(c_).front())) {
+            GlobalKey::bringBackOver(window);
+            return;
+        }
+        xcb_map_window(c_, xcb_window_t(window->winId()));
+        xcb_flush(c_);
+    }
+
 private:
+    // Every grab the key needs: each key code that types it, with the modifiers that
+    // choose its column, in every state of Caps Lock and of Num Lock where Num Lock does
+    // not choose. Throws the refusal of a key this keyboard cannot type so.
+    std::vector<Grab> grabsOf(QKeyCombination key) {
+        const bool keypad = key.keyboardModifiers() & Qt::KeypadModifier;
+        const xcb_keysym_t sym = keypad ? keypadKeysymOf(key.key()) : keysymOf(key.key());
+        const std::vector<KeyOnBoard> keys = sym ? keycodesOf(c_, sym) : std::vector<KeyOnBoard>{};
+        if (keys.empty())
+            throw Error(QStringLiteral("%1 is not on this keyboard: choose another key.")
+                            .arg(keyText(key))
+                            .toStdString());
+        numLock_ = numLockMask(c_);
+        const uint16_t shift = XCB_MOD_MASK_SHIFT;
+        const uint16_t num = numLock_;
+        const uint16_t caps = XCB_MOD_MASK_LOCK;
+        const uint16_t base = modifierMask(keypad ? key.keyboardModifiers() & ~Qt::ShiftModifier
+                                                  : key.keyboardModifiers());
+        std::vector<Grab> wanted;
+        bool laterColumnOnly = false;
+        for (const KeyOnBoard& k : keys) {
+            std::vector<uint16_t> states;
+            if (k.column > 1) {
+                laterColumnOnly = true;
+                continue;
+            }
+            if (isKeypadKeysym(sym) && k.other != 0 && k.other != sym) {
+                // The keypad's digits and moves share keys: Num Lock or Shift, not both,
+                // gives the second column.
+                states = k.column == 0 ? std::vector<uint16_t>{0, uint16_t(num | shift)}
+                                       : std::vector<uint16_t>{num, shift};
+            } else {
+                const uint16_t level = k.column == 1 && !isKeypadKeysym(sym) ? shift : 0;
+                states = {level, uint16_t(level | num)};
+            }
+            for (xcb_window_t root : roots(c_))
+                for (uint16_t state : states)
+                    for (uint16_t lock : {uint16_t(0), caps})
+                        wanted.push_back({root, k.code, uint16_t(base | state | lock)});
+        }
+        if (wanted.empty() && laterColumnOnly)
+            throw Error(QStringLiteral("%1 is typed with AltGr or another layout on this "
+                                       "keyboard: choose another key.")
+                            .arg(keyText(key))
+                            .toStdString());
+        return wanted;
+    }
+
     bool isOurs(const xcb_key_press_event_t& key) const {
-        const uint16_t modifiers = key.state & (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL |
-                                                XCB_MOD_MASK_1 | XCB_MOD_MASK_4);
-        if (modifiers != base_)
-            return false;
+        const uint16_t modifiers =
+            key.state & (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 |
+                         XCB_MOD_MASK_4 | XCB_MOD_MASK_LOCK | numLock_);
         for (const Grab& g : grabs_)
-            if (g.code == key.detail && g.root == key.root)
+            if (g.code == key.detail && g.root == key.root && g.modifiers == modifiers)
                 return true;
         return false;
     }
@@ -297,7 +425,7 @@ private:
 
     xcb_connection_t* c_;
     std::vector<Grab> grabs_;
-    uint16_t base_ = 0;
+    uint16_t numLock_ = XCB_MOD_MASK_2;
     xcb_timestamp_t releasedAt_ = 0;
 };
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "platform/errorbox.h"
+#include "platform/window.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -41,6 +42,12 @@ QString documentsFolder() {
 std::string askSaveName(QWidget* owner, const QString& caption, const QString& folder,
                         const std::vector<SaveKind>& kinds,
                         const std::function<QString(const QString& path)>& refusal) {
+    // However the dialogs close, the keys go back to the window they opened over:
+    // without a window manager nothing else would give them.
+    struct KeysBack {
+        QWidget* owner;
+        ~KeysBack() { giveKeyboardTo(owner ? owner->window() : nullptr); }
+    } keysBack{owner};
     QStringList filters;
     for (const SaveKind& kind : kinds)
         filters << kind.filter;

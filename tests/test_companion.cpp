@@ -11,13 +11,18 @@
 #include "tests/support/modal.h"
 #include "ui/companion.h"
 #include "ui/main.h"
+#include "ui/ownkeys.h"
 #include "ui/tapewindow.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
-#include <QKeySequenceEdit>
+#include <QClipboard>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -29,6 +34,7 @@
 using namespace quillon;
 using quillon::test::ModalCloser;
 using quillon::test::pressKey;
+using quillon::test::typeKeys;
 
 namespace {
 
@@ -50,6 +56,13 @@ TEST(KeyText, ReadsOneCombinationOfThePortableForm) {
         {"Ctrl+Alt+Q, Ctrl+W", std::nullopt}, // two combinations
         {"Hello world", std::nullopt},
         {"Strg+Q", std::nullopt}, // a translated name is not the portable form
+        {"Ctrl", std::nullopt},   // a modifier alone
+        // The keypad's keys keep the keypad; the text of today's files means what it did.
+        {"Ctrl+Num+*", QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Asterisk)},
+        {"Ctrl+Alt+Num+1",
+         QKeyCombination(Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier, Qt::Key_1)},
+        {"Ctrl+*", Qt::CTRL | Qt::Key_Asterisk},
+        {"Ctrl++", Qt::CTRL | Qt::Key_Plus},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -59,6 +72,65 @@ TEST(KeyText, ReadsOneCombinationOfThePortableForm) {
     EXPECT_EQ(keyText(key), "Ctrl+Alt+Q");
     EXPECT_EQ(readKeyText(keyText(Qt::META | Qt::SHIFT | Qt::Key_F24)),
               Qt::META | Qt::SHIFT | Qt::Key_F24);
+    EXPECT_EQ(keyText(QKeyCombination(Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier,
+                                      Qt::Key_Plus)),
+              "Ctrl+Alt+Num++");
+}
+
+TEST(KeyText, APressGivesTheWholeKeyWithItsKeypadAndWithoutAShiftThatOnlyChoseTheCharacter) {
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::optional<QKeyCombination> recorded;
+    };
+    const Case cases[] = {
+        {Qt::Key_Control, Qt::ControlModifier, std::nullopt},
+        {Qt::Key_Shift, Qt::ShiftModifier, std::nullopt},
+        {Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier, std::nullopt},
+        {Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier, Qt::CTRL | Qt::SHIFT | Qt::Key_Q},
+        {Qt::Key_F5, Qt::ShiftModifier, Qt::SHIFT | Qt::Key_F5},
+        // Shift+= types "+": the character names the key.
+        {Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, Qt::CTRL | Qt::Key_Plus},
+        {Qt::Key_Exclam, Qt::AltModifier | Qt::ShiftModifier, Qt::ALT | Qt::Key_Exclam},
+        {Qt::Key_Plus, Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier,
+         QKeyCombination(Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier, Qt::Key_Plus)},
+        {Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier | Qt::KeypadModifier,
+         QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_1)},
+    };
+    for (const Case& c : cases) {
+        const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers);
+        EXPECT_EQ(pressedKey(event), c.recorded) << int(c.key) << " " << int(c.modifiers);
+    }
+}
+
+TEST(KeyText, QuillonsOwnKeysAreRefusedByWhatTheyDo) {
+    const std::pair<QKeyCombination, const char*> own[] = {
+        {Qt::CTRL | Qt::Key_C, "Ctrl+C is Quillon's own key: it copies the display. Choose "
+                               "another key."},
+        {Qt::ALT | Qt::Key_W, "Alt+W is Quillon's own key: it chooses the weapons list. Choose "
+                              "another key."},
+        {QKeyCombination(Qt::Key_F1), "F1 is Quillon's own key: it opens the options. Choose "
+                                      "another key."},
+        {Qt::SHIFT | Qt::Key_F10, "Shift+F10 is Quillon's own key: it opens the display's menu. "
+                                  "Choose another key."},
+        {QKeyCombination(Qt::Key_Menu), "Menu is Quillon's own key: it opens the display's menu. "
+                                        "Choose another key."},
+        {Qt::CTRL | Qt::Key_S, "Ctrl+S is Quillon's own key: it saves the price tape. Choose "
+                               "another key."},
+        {Qt::CTRL | Qt::Key_V, "Ctrl+V is Quillon's own key: it pastes into the fields of the "
+                               "options. Choose another key."},
+        {QKeyCombination(Qt::KeypadModifier, Qt::Key_7),
+         "Num+7 is Quillon's own key: it types 7 in the calculator. Choose another key."},
+        {QKeyCombination(Qt::Key_Return), "Return is Quillon's own key: it is the calculator's "
+                                          "equals. Choose another key."},
+    };
+    for (const auto& [key, message] : own)
+        EXPECT_EQ(ownKeyRefusal(key).toStdString(), message);
+    for (QKeyCombination free :
+         {Qt::CTRL | Qt::ALT | Qt::Key_Q, Qt::CTRL | Qt::Key_F1,
+          QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Asterisk),
+          Qt::ALT | Qt::Key_Q, QKeyCombination(Qt::Key_F12)})
+        EXPECT_EQ(ownKeyRefusal(free), "") << keyText(free).toStdString();
 }
 
 TEST(KeyText, AKeyWithoutCtrlAltOrMetaIsRefusedUnlessItIsAFunctionKey) {
@@ -98,7 +170,16 @@ public:
     static inline DesktopKey* last = nullptr;
     static inline QString unavailableText;
 
-    DesktopKey() { last = this; }
+    DesktopKey() {
+        last = this;
+        // The keyboard stays where it last went: nothing takes it from a window that
+        // is only asked to minimise.
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
+            if (w)
+                keyboard_ = w;
+        });
+        keyboard_ = QGuiApplication::focusWindow();
+    }
     ~DesktopKey() override {
         if (last == this)
             last = nullptr;
@@ -112,6 +193,20 @@ public:
         held_ = key;
     }
     void press() { emit pressed(); }
+    // What is put away over the main window, and how often.
+    static inline int putAwayOverCount = 0;
+
+protected:
+    // As a desktop without a window manager does: nothing to minimise into.
+    void putAway(QWidget* window) override { window->hide(); }
+    bool hasKeyboard(const QWidget* window) const override {
+        return window->windowHandle() && keyboard_ == window->windowHandle() && window->isVisible();
+    }
+    QPointer<QWindow> keyboard_;
+    void putAwayOver(QWidget* window) override {
+        ++putAwayOverCount;
+        GlobalKey::putAwayOver(window);
+    }
 };
 
 class Companion : public test::Forms {
@@ -119,6 +214,7 @@ protected:
     void SetUp() override {
         DesktopKey::heldElsewhere.clear();
         DesktopKey::unavailableText.clear();
+        DesktopKey::putAwayOverCount = 0;
         GlobalKey::replaceFactory([] { return std::make_unique<DesktopKey>(); });
     }
     void TearDown() override {
@@ -280,21 +376,28 @@ TEST_F(Companion, StoredValuesApplyAtStart) {
     EXPECT_TRUE(boxes.boxes().empty()) << "start-up says nothing of these lines";
 }
 
+QLineEdit* keyField(QDialog* dialog) {
+    return dialog->findChild<QLineEdit*>("edHotKey");
+}
+QString noteOf(QDialog* dialog) {
+    auto* note = dialog->findChild<QLabel*>("lblHotKeyNote");
+    return note && note->isVisible() ? note->text() : QString();
+}
+
 TEST_F(Companion, TheDialogTakesTheKeyByRealKeysAndStoresIt) {
     start(kOptions);
     const bool open = whileKeyDialogOpen(
         [this] { openDialogByKeys(); },
         [](QDialog* dialog) {
-            auto* field = dialog->findChild<QKeySequenceEdit*>("edHotKey");
+            QLineEdit* field = keyField(dialog);
             ASSERT_NE(field, nullptr);
             EXPECT_EQ(QApplication::focusWidget(), field) << "the field has the focus first";
             EXPECT_EQ(field->accessibleName(), "Show/hide key");
             ASSERT_TRUE(pressKey(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier));
+            EXPECT_EQ(field->text(), "Ctrl+Alt+W");
             // A second key replaces the first: the field holds one.
             ASSERT_TRUE(pressKey(Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier));
-            EXPECT_TRUE(QTest::qWaitFor([field] {
-                return field->keySequence() == QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Q);
-            })) << field->keySequence().toString().toStdString();
+            EXPECT_EQ(field->text(), "Ctrl+Alt+Q");
             // Tab leaves the field for the buttons; Enter is OK wherever the focus is.
             ASSERT_TRUE(pressKey(Qt::Key_Tab));
             EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "btnNoKey");
@@ -308,15 +411,14 @@ TEST_F(Companion, TheDialogTakesTheKeyByRealKeysAndStoresIt) {
     EXPECT_EQ(DesktopKey::last->held(), Qt::CTRL | Qt::ALT | Qt::Key_Q);
 
     // "No key", reached by Tab and pressed by Space, turns it off: the line goes.
-    whileKeyDialogOpen(
-        [this] { openDialogByKeys(); },
-        [](QDialog* dialog) {
-            EXPECT_EQ(dialog->findChild<QKeySequenceEdit*>("edHotKey")->keySequence(),
-                      QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Q));
-            ASSERT_TRUE(pressKey(Qt::Key_Tab));
-            ASSERT_EQ(QApplication::focusWidget()->objectName().toStdString(), "btnNoKey");
-            ASSERT_TRUE(pressKey(Qt::Key_Space));
-        });
+    whileKeyDialogOpen([this] { openDialogByKeys(); },
+                       [](QDialog* dialog) {
+                           EXPECT_EQ(keyField(dialog)->text(), "Ctrl+Alt+Q");
+                           ASSERT_TRUE(pressKey(Qt::Key_Tab));
+                           ASSERT_EQ(QApplication::focusWidget()->objectName().toStdString(),
+                                     "btnNoKey");
+                           ASSERT_TRUE(pressKey(Qt::Key_Space));
+                       });
     EXPECT_EQ(lines(dir.read("options.txt")), lines(kOptions));
     EXPECT_EQ(DesktopKey::last->held(), std::nullopt);
 
@@ -330,35 +432,156 @@ TEST_F(Companion, TheDialogTakesTheKeyByRealKeysAndStoresIt) {
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
-TEST_F(Companion, RefusedKeysAreNamedAndNothingIsStored) {
-    start("Keys=1\r\nHotKey=Ctrl+Alt+W\r\n");
-    DesktopKey::heldElsewhere = {(Qt::CTRL | Qt::ALT | Qt::Key_Q).toCombined()};
-    struct Case {
-        QKeyCombination key;
-        const char* message;
+TEST_F(Companion, TheFieldKeepsTheKeyUntilAWholeKeyIsPressedAndOnlyNoKeyClearsIt) {
+    const char* const stored = "Keys=1\r\nHotKey=Ctrl+Alt+Q\r\n";
+    start(stored);
+    // Modifiers pressed and released alone, the dialog's own Alt letters, and keys the
+    // field refuses: then OK. The field still shows the stored key, and nothing is
+    // written: the options file is gone, so a write would fail with a box.
+    whileKeyDialogOpen([this] { openDialogByKeys(); },
+                       [this](QDialog* dialog) {
+                           QLineEdit* field = keyField(dialog);
+                           for (Qt::Key modifier : {Qt::Key_Control, Qt::Key_Shift, Qt::Key_Alt}) {
+                               ASSERT_TRUE(pressKey(modifier));
+                               EXPECT_EQ(field->text(), "Ctrl+Alt+Q");
+                           }
+                           // Alt+K is the label's letter: the field keeps the focus and its key.
+                           ASSERT_TRUE(pressKey(Qt::Key_K, Qt::AltModifier));
+                           EXPECT_EQ(QApplication::focusWidget(), field);
+                           EXPECT_EQ(field->text(), "Ctrl+Alt+Q");
+                           ASSERT_TRUE(pressKey(Qt::Key_Q));
+                           EXPECT_EQ(field->text(), "Ctrl+Alt+Q");
+                           EXPECT_TRUE(noteOf(dialog).startsWith("Q cannot be the show/hide key"))
+                               << noteOf(dialog).toStdString();
+                           dir.remove("options.txt");
+                           ASSERT_TRUE(pressKey(Qt::Key_Return));
+                       });
+    EXPECT_TRUE(boxes.boxes().empty()) << "OK with the stored key wrote the file";
+    EXPECT_EQ(DesktopKey::last->held(), Qt::CTRL | Qt::ALT | Qt::Key_Q);
+
+    // Alt+N is "No key", pressed as a button, never the key recorded.
+    dir.write("options.txt", stored);
+    const bool open =
+        whileKeyDialogOpen([this] { openDialogByKeys(); },
+                           [](QDialog*) { ASSERT_TRUE(pressKey(Qt::Key_N, Qt::AltModifier)); });
+    EXPECT_FALSE(open) << "Alt+N did not press \"No key\"";
+    EXPECT_EQ(dir.read("options.txt"), "Keys=1\r\n");
+    EXPECT_EQ(DesktopKey::last->held(), std::nullopt);
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(Companion, KeypadKeysAreRecordedStoredAndHeldAsTheKeypads) {
+    const std::pair<Qt::KeyboardModifiers, Qt::Key> keys[] = {
+        {Qt::ControlModifier | Qt::AltModifier, Qt::Key_Plus},
+        {Qt::ControlModifier, Qt::Key_Asterisk},
+        {Qt::ControlModifier | Qt::AltModifier, Qt::Key_1},
     };
-    const Case cases[] = {
-        {Qt::CTRL | Qt::ALT | Qt::Key_Q,
-         "Ctrl+Alt+Q is held by another program: choose another key."},
-        {Qt::SHIFT | Qt::Key_Q, "Shift+Q cannot be the show/hide key: every program would lose it. "
-                                "Choose a key with Ctrl, Alt or Meta, or a function key."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
-        const std::size_t seen = boxes.boxes().size();
-        bool stayed = false;
+    const char* const texts[] = {"Ctrl+Alt+Num++", "Ctrl+Num+*", "Ctrl+Alt+Num+1"};
+    for (std::size_t i = 0; i < std::size(keys); ++i) {
+        SCOPED_TRACE(texts[i]);
+        start("Keys=1\r\nHotKey=Ctrl+Alt+Q\r\n");
         whileKeyDialogOpen([this] { openDialogByKeys(); },
                            [&](QDialog* dialog) {
-                               ASSERT_TRUE(pressKey(c.key.key(), c.key.keyboardModifiers()));
+                               ASSERT_TRUE(
+                                   pressKey(keys[i].second, keys[i].first | Qt::KeypadModifier));
+                               EXPECT_EQ(keyField(dialog)->text(), texts[i]);
                                ASSERT_TRUE(pressKey(Qt::Key_Return));
-                               stayed = dialog->isVisible();
                            });
-        EXPECT_TRUE(stayed) << "a refusal closed the dialog";
-        ASSERT_EQ(boxes.boxes().size(), seen + 1);
-        EXPECT_EQ(boxes.boxes().back().text, c.message);
-        EXPECT_EQ(lines(dir.read("options.txt")), "Keys=1\r\nHotKey=Ctrl+Alt+W\r\n");
-        EXPECT_EQ(DesktopKey::last->held(), Qt::CTRL | Qt::ALT | Qt::Key_W) << "the old key stays";
+        EXPECT_EQ(dir.read("options.txt"), "Keys=1\r\nHotKey=" + std::string(texts[i]) + "\r\n");
+        EXPECT_EQ(DesktopKey::last->held(),
+                  QKeyCombination(keys[i].first | Qt::KeypadModifier, keys[i].second));
+        // Read back so at the next start.
+        start(nullptr, Show::No);
+        EXPECT_EQ(DesktopKey::last->held(),
+                  QKeyCombination(keys[i].first | Qt::KeypadModifier, keys[i].second));
     }
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(Companion, RefusedKeysAreNamedAndNothingIsStored) {
+    start("Keys=1\r\nHotKey=Ctrl+Alt+W\r\n");
+    DesktopKey::heldElsewhere = {(Qt::CTRL | Qt::ALT | Qt::Key_E).toCombined()};
+    // Refused as they are pressed: the field keeps the key and the note says why.
+    struct Case {
+        QKeyCombination key;
+        const char* note;
+    };
+    const Case cases[] = {
+        {Qt::CTRL | Qt::Key_C, "Ctrl+C is Quillon's own key: it copies the display."},
+        {Qt::ALT | Qt::Key_W, "Alt+W is Quillon's own key: it chooses the weapons list."},
+        {QKeyCombination(Qt::Key_F1), "F1 is Quillon's own key: it opens the options."},
+        {Qt::SHIFT | Qt::Key_F10, "Shift+F10 is Quillon's own key: it opens the display's menu."},
+        {QKeyCombination(Qt::Key_Menu), "Menu is Quillon's own key: it opens the display's menu."},
+        {Qt::CTRL | Qt::Key_S, "Ctrl+S is Quillon's own key: it saves the price tape."},
+        {Qt::CTRL | Qt::Key_V, "Ctrl+V is Quillon's own key: it pastes"},
+        {QKeyCombination(Qt::Key_7), "7 is Quillon's own key: it types 7 in the calculator."},
+        // A shortcut of the window's entries: named by the entry.
+        {Qt::CTRL | Qt::Key_E, "Ctrl+E is Quillon's own key: it is \"Edit list…\"."},
+        {Qt::SHIFT | Qt::Key_Q, "Shift+Q cannot be the show/hide key: every program would lose "
+                                "it. Choose a key with Ctrl, Alt or Meta, or a function key."},
+    };
+    whileKeyDialogOpen([this] { openDialogByKeys(); },
+                       [&](QDialog* dialog) {
+                           for (const Case& c : cases) {
+                               SCOPED_TRACE(c.note);
+                               ASSERT_TRUE(pressKey(c.key.key(), c.key.keyboardModifiers()));
+                               EXPECT_EQ(keyField(dialog)->text(), "Ctrl+Alt+W");
+                               EXPECT_TRUE(noteOf(dialog).startsWith(c.note))
+                                   << noteOf(dialog).toStdString();
+                           }
+                           // A key of no refusal clears the note.
+                           ASSERT_TRUE(pressKey(Qt::Key_R, Qt::ControlModifier | Qt::AltModifier));
+                           EXPECT_EQ(noteOf(dialog), "");
+                           ASSERT_TRUE(pressKey(Qt::Key_Escape));
+                       });
+    // Refused at OK: the desktop's answer, in a box; the dialog stays open.
+    bool stayed = false;
+    whileKeyDialogOpen([this] { openDialogByKeys(); },
+                       [&](QDialog* dialog) {
+                           ASSERT_TRUE(pressKey(Qt::Key_E, Qt::ControlModifier | Qt::AltModifier));
+                           ASSERT_TRUE(pressKey(Qt::Key_Return));
+                           stayed = dialog->isVisible();
+                       });
+    EXPECT_TRUE(stayed) << "a refusal closed the dialog";
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes().back().text,
+              "Ctrl+Alt+E is held by another program: choose another key.");
+    EXPECT_EQ(dir.read("options.txt"), "Keys=1\r\nHotKey=Ctrl+Alt+W\r\n");
+    EXPECT_EQ(DesktopKey::last->held(), Qt::CTRL | Qt::ALT | Qt::Key_W) << "the old key stays";
+
+    // A stored key of Quillon's own is not held at start, and the dialog says why.
+    start("Keys=1\r\nHotKey=Ctrl+C\r\n");
+    EXPECT_EQ(DesktopKey::last->held(), std::nullopt);
+    whileKeyDialogOpen(
+        [this] { openDialogByKeys(); },
+        [](QDialog* dialog) { EXPECT_EQ(noteOf(dialog), ownKeyRefusal(Qt::CTRL | Qt::Key_C)); });
+}
+
+TEST_F(Companion, HeldByAnotherProgramIsAskedAfreshAtEveryOpeningAndEveryOK) {
+    const QKeyCombination key = Qt::CTRL | Qt::ALT | Qt::Key_Q;
+    DesktopKey::heldElsewhere = {key.toCombined()};
+    start("Keys=1\r\nHotKey=Ctrl+Alt+Q\r\n");
+    ASSERT_EQ(DesktopKey::last->held(), std::nullopt);
+    // The other program quits: the next opening takes the key and says nothing of it.
+    DesktopKey::heldElsewhere.clear();
+    whileKeyDialogOpen([this] { openDialogByKeys(); },
+                       [](QDialog* dialog) { EXPECT_EQ(noteOf(dialog), ""); });
+    EXPECT_EQ(DesktopKey::last->held(), key);
+
+    // Held elsewhere when the dialog opens, let go while it is open: OK takes it.
+    start("Keys=1\r\nHotKey=Ctrl+Alt+Q\r\n", Show::Active);
+    DesktopKey::heldElsewhere = {key.toCombined()};
+    DesktopKey::last->hold(std::nullopt);
+    whileKeyDialogOpen([this] { openDialogByKeys(); },
+                       [](QDialog* dialog) {
+                           EXPECT_EQ(noteOf(dialog),
+                                     keyHeldMessage(Qt::CTRL | Qt::ALT | Qt::Key_Q));
+                           DesktopKey::heldElsewhere.clear();
+                           ASSERT_TRUE(pressKey(Qt::Key_Return));
+                       });
+    EXPECT_EQ(DesktopKey::last->held(), key);
+    EXPECT_EQ(dir.read("options.txt"), "Keys=1\r\nHotKey=Ctrl+Alt+Q\r\n");
+    EXPECT_TRUE(boxes.boxes().empty());
 }
 
 TEST_F(Companion, AStoredKeyTakenMeanwhileIsNotHeldAndTheDialogSaysWhy) {
@@ -386,8 +609,7 @@ TEST_F(Companion, WhereTheDesktopOffersNoKeyTheDialogSaysSoAndStoresNothing) {
                            ASSERT_NE(note, nullptr);
                            EXPECT_TRUE(note->isVisible());
                            EXPECT_EQ(note->text(), DesktopKey::unavailableText);
-                           EXPECT_FALSE(
-                               dialog->findChild<QKeySequenceEdit*>("edHotKey")->isEnabled());
+                           EXPECT_FALSE(keyField(dialog)->isEnabled());
                            ASSERT_TRUE(pressKey(Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier));
                            ASSERT_TRUE(pressKey(Qt::Key_Return));
                        });
@@ -402,14 +624,91 @@ TEST_F(Companion, TheKeyShowsTheProgramAndPutsItAwayWithTheTape) {
     frmMain->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
     DesktopKey::last->press();
-    ASSERT_TRUE(QTest::qWaitFor([] { return frmMain->isMinimized(); })) << "active: minimised";
-    // Nothing here takes a minimised window off the screen; the tape follows what is on
-    // screen (the X server end-to-end run sees both go).
-    EXPECT_EQ(frmTape->isVisible(), onScreen(frmMain));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !frmMain->isVisible(); })) << "active: put away";
+    EXPECT_FALSE(frmTape->isVisible());
     DesktopKey::last->press();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain)) << "minimised: shown and active";
-    EXPECT_FALSE(frmMain->isMinimized());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain)) << "put away: shown and active";
     EXPECT_TRUE(frmTape->isVisible());
+
+    // "-" asks for a minimise that nothing carries out here, as without a window
+    // manager: the window stays on screen with the keys, and the first press puts it
+    // away.
+    QTest::mouseClick(mainControl("btnMinimize"), Qt::LeftButton);
+    ASSERT_TRUE(frmMain->isVisible());
+    DesktopKey::last->press();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !frmMain->isVisible(); }))
+        << "the first press after \"-\" left the window on screen";
+    DesktopKey::last->press();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(frmMain));
+    EXPECT_FALSE(frmMain->isMinimized());
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(Companion, WithADialogOpenTheKeyPutsTheWholeProgramAwayAndBringsItBackWithTheDialogOnTop) {
+    start("Keys=1\r\nHotKey=Ctrl+Alt+Q\r\n");
+    // The options, opened by F1, have the keyboard.
+    bool stillOpen = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || dialog->objectName() != "frmSetup" ||
+            QGuiApplication::focusWindow() != dialog->windowHandle())
+            return;
+        poll.stop();
+        DesktopKey::last->press();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !frmMain->isVisible(); }))
+            << "the main window stayed";
+        EXPECT_EQ(DesktopKey::putAwayOverCount, 1) << "the dialog was not put away";
+        EXPECT_TRUE(dialog->isMinimized());
+        EXPECT_TRUE(dialog->isVisible()) << "the dialog was closed";
+        DesktopKey::last->press();
+        EXPECT_TRUE(QTest::qWaitFor([] { return frmMain->isVisible(); }));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog)) << "the dialog is not on top, active";
+        EXPECT_FALSE(dialog->isMinimized());
+        EXPECT_EQ(QApplication::activeModalWidget(), dialog);
+        stillOpen = dialog->isVisible();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    poll.start();
+    ASSERT_TRUE(pressKey(Qt::Key_F1));
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(Companion, TheTapeNeverTakesTheKeysAndItsLineIsCopiedByThePointer) {
+    start("Keys=1\r\n");
+    frmTape->setWanted(true);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
+    // A priced item makes a line: the list opened and an item clicked.
+    auto* items = mainControl<QComboBox>("cbItems");
+    QTest::mouseClick(items, Qt::LeftButton);
+    ASSERT_TRUE(items->view()->isVisible());
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const QPoint at = items->view()->visualRect(items->model()->index(1, 0)).center();
+    QTest::mouseMove(items->view()->viewport(), at);
+    QTest::mouseClick(items->view()->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(QTest::qWaitFor([] { return frmTape->lstTape->model()->rowCount() > 0; }));
+    frmMain->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frmMain));
+    ASSERT_TRUE(pressKey(Qt::Key_Backspace));
+    QListView* list = frmTape->lstTape;
+    const QRect line = list->visualRect(list->model()->index(0, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line.center());
+    EXPECT_EQ(list->currentIndex().row(), 0) << "the line was not chosen";
+    QTest::mouseClick(frmTape->findChild<QWidget*>("btnTapeCopy"), Qt::LeftButton);
+    // Asked for the keys, the tape declines them: they stay with the calculator.
+    frmTape->activateWindow();
+    QTest::qWait(20);
+    EXPECT_EQ(QApplication::activeWindow(), frmMain);
+    ASSERT_TRUE(typeKeys("7"));
+    EXPECT_EQ(frmMain->calculator().display(), std::string("7"));
+    // The chosen line, by its right-click entry.
+    ASSERT_NE(frmTape->actTapeCopyLine, nullptr);
+    EXPECT_TRUE(list->actions().contains(frmTape->actTapeCopyLine));
+    frmTape->actTapeCopyLine->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), list->currentIndex().data().toString());
+    EXPECT_FALSE(QGuiApplication::clipboard()->text().isEmpty());
     EXPECT_TRUE(boxes.boxes().empty());
 }
 

@@ -462,6 +462,19 @@ TEST_F(StorageFaults, AShortWriteInPlaceThenAnErrorLeavesTheOldBytes) {
     EXPECT_EQ(dir.read("options.txt"), "ARHQ=99\r\nARMQ=14\r\nARLQ=10\r\nSHHQ=10\r\n");
 }
 
+// A file on a file system mounted read-only is refused with that reason, not as a
+// permission the user lacks.
+TEST_F(StorageFaults, AReadOnlyFileSystemIsNamedAsSuch) {
+    const std::string old = "ARHQ=18\r\n";
+    dir.write("options.txt", old);
+    fs.failWhere([](int, const std::string& name) -> std::optional<Fault> {
+        return name == "access" ? std::optional(Fault::Erofs) : std::nullopt;
+    });
+    EXPECT_EQ(test::errorOf([] { saveOption(optionsPath(), "ARHQ", 99); }),
+              "Cannot create file ./options.txt: Read-only file system");
+    EXPECT_EQ(dir.read("options.txt"), old);
+}
+
 // Start-up's tidying on a full disk shows the kept lines all the same and says why it
 // could not tidy; the tape goes on being kept.
 TEST_F(StorageFaults, ACompactionOnAFullDiskShowsTheTapeAndSaysSo) {

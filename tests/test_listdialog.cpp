@@ -16,10 +16,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -218,6 +220,32 @@ TEST_F(ListDialog, UndoRedoMoveSortAndDeleteByKeys) {
     EXPECT_EQ(lastTapeLine(), "shields.txt: items reordered");
 }
 
+// The Ctrl of Ctrl+Y and Ctrl+Down is still held when the row is selected: the row that
+// moved is the one selected, and Delete takes it alone.
+TEST_F(ListDialog, CtrlKeysSelectTheRowTheyMoveAlone) {
+    const auto selected = [](TfrmList* d) {
+        QList<int> read;
+        for (const QModelIndex& i : table(d)->selectionModel()->selectedRows())
+            read << i.row();
+        std::sort(read.begin(), read.end());
+        return read;
+    };
+    EXPECT_FALSE(whileListOpen([&](TfrmList* d) {
+        ASSERT_TRUE(pressKey(Qt::Key_Down, Qt::ControlModifier)); // Buckler to row 2
+        EXPECT_EQ(selected(d), QList<int>({1}));
+        ASSERT_TRUE(pressKey(Qt::Key_Z, Qt::ControlModifier));
+        EXPECT_EQ(selected(d), QList<int>({0}));
+        ASSERT_TRUE(pressKey(Qt::Key_Down));                   // Targe
+        ASSERT_TRUE(pressKey(Qt::Key_Y, Qt::ControlModifier)); // Buckler to row 2 again
+        EXPECT_EQ(selected(d), QList<int>({1}));
+        EXPECT_EQ(table(d)->currentIndex().row(), 1);
+        ASSERT_TRUE(pressKey(Qt::Key_Delete));
+        EXPECT_EQ(rows(d), QStringList({"Targe | 5", "-- heavy --|", "Kite|9"}));
+        ASSERT_TRUE(pressKey(Qt::Key_Return));
+    }));
+    EXPECT_EQ(dir.read("shields.txt"), "Shields\r\nTarge = 5\r\n-- heavy --\r\nKite=9\r\n");
+}
+
 TEST_F(ListDialog, PastesSpreadsheetRowsAndCopiesSelectedOnes) {
     QGuiApplication::clipboard()->setText("Pavise\t14\r\nHeater shield\t8\r\n");
     EXPECT_FALSE(whileListOpen([&](TfrmList* d) {
@@ -232,6 +260,104 @@ TEST_F(ListDialog, PastesSpreadsheetRowsAndCopiesSelectedOnes) {
     EXPECT_EQ(dir.read("shields.txt"), "Shields\r\nBuckler=3\r\nPavise=14\r\nHeater shield=8\r\n"
                                        "Targe = 5\r\n-- heavy --\r\nKite=9\r\n");
     EXPECT_EQ(lastTapeLine(), "shields.txt: 2 items changed");
+}
+
+// Ctrl+End selects the last row, which Delete then takes, and Ctrl+Z from the top brings
+// that row back into view.
+TEST_F(ListDialog, CtrlEndThenDeleteTakesTheLastRowAndUndoShowsIt) {
+    std::string list = "Shields\r\n";
+    for (int i = 1; i <= 200; ++i)
+        list += "Shield " + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    dir.write("shields.txt", list);
+    ASSERT_TRUE(pressKey(Qt::Key_S, Qt::AltModifier));
+    EXPECT_TRUE(whileListOpen([&](TfrmList* d) {
+        QTableView* t = table(d);
+        ASSERT_TRUE(pressKey(Qt::Key_End, Qt::ControlModifier));
+        ASSERT_TRUE(pressKey(Qt::Key_Delete));
+        EXPECT_EQ(cell(d, 198, 0), "Shield 199");
+        EXPECT_EQ(cell(d, 0, 0), "Shield 1") << "Delete took a row out of view";
+        ASSERT_TRUE(pressKey(Qt::Key_Home, Qt::ControlModifier));
+        ASSERT_TRUE(pressKey(Qt::Key_Z, Qt::ControlModifier));
+        ASSERT_EQ(t->currentIndex().row(), 199);
+        EXPECT_TRUE(t->viewport()->rect().contains(t->visualRect(t->currentIndex())))
+            << "the undone row is out of view";
+    }));
+}
+
+// Ctrl+A and Delete on a long list take the block at once, and Ctrl+Z puts it back at
+// once: a removal per row repaints and re-marks the whole list each time, which on
+// 100,000 rows does not end.
+TEST_F(ListDialog, DeletingABlockTakesItAsOne) {
+    std::string list = "Shields\r\n";
+    for (int i = 1; i <= 300; ++i)
+        list += "Shield " + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    dir.write("shields.txt", list);
+    ASSERT_TRUE(pressKey(Qt::Key_S, Qt::AltModifier));
+    EXPECT_FALSE(whileListOpen([&](TfrmList* d) {
+        QAbstractItemModel* m = table(d)->model();
+        int removals = 0, insertions = 0;
+        QObject::connect(m, &QAbstractItemModel::rowsRemoved, [&] { ++removals; });
+        QObject::connect(m, &QAbstractItemModel::rowsInserted, [&] { ++insertions; });
+        // Rows 2 to 4, and 6 to the end.
+        ASSERT_TRUE(pressKey(Qt::Key_Down));
+        ASSERT_TRUE(pressKey(Qt::Key_Down, Qt::ShiftModifier));
+        ASSERT_TRUE(pressKey(Qt::Key_Down, Qt::ShiftModifier));
+        table(d)->selectionModel()->select(QItemSelection(m->index(5, 0), m->index(299, 1)),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        ASSERT_TRUE(pressKey(Qt::Key_Delete));
+        EXPECT_EQ(rows(d), QStringList({"Shield 1|1", "Shield 5|5"}));
+        EXPECT_EQ(removals, 2);
+        ASSERT_TRUE(pressKey(Qt::Key_Z, Qt::ControlModifier));
+        EXPECT_EQ(insertions, 2);
+        ASSERT_EQ(m->rowCount(), 300);
+        EXPECT_EQ(cell(d, 3, 0), "Shield 4");
+        EXPECT_EQ(cell(d, 299, 0), "Shield 300");
+        ASSERT_TRUE(pressKey(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_TRUE(pressKey(Qt::Key_Delete));
+        EXPECT_EQ(m->rowCount(), 0);
+        EXPECT_EQ(removals, 3);
+        ASSERT_TRUE(pressKey(Qt::Key_Z, Qt::ControlModifier));
+        ASSERT_TRUE(pressKey(Qt::Key_Return));
+    }));
+    EXPECT_EQ(dir.read("shields.txt"), list);
+}
+
+// The mouse alone: a right click on a row offers Undo, Redo, Copy and Paste.
+TEST_F(ListDialog, TheTablesMenuUndoesCopiesAndPastesByMouse) {
+    QGuiApplication::clipboard()->setText("Pavise\t14\n");
+    const auto rightClickRow = [](TfrmList* d, int row) -> QMenu* {
+        QTableView* t = table(d);
+        const QPoint at = t->visualRect(t->model()->index(row, 0)).center();
+        QTest::mouseClick(d->windowHandle(), Qt::LeftButton, {}, t->viewport()->mapTo(d, at));
+        QTest::mouseClick(d->windowHandle(), Qt::RightButton, {}, t->viewport()->mapTo(d, at));
+        auto* shown = d->findChild<QMenu*>("mnuItems");
+        return shown && shown->isVisible() ? shown : nullptr;
+    };
+    const auto pick = [](QMenu* open, const char* name) {
+        auto* entry = open->findChild<QAction*>(name);
+        if (!entry)
+            entry = open->parentWidget()->findChild<QAction*>(name);
+        ASSERT_NE(entry, nullptr) << name;
+        ASSERT_TRUE(open->actions().contains(entry)) << name;
+        ASSERT_TRUE(entry->isEnabled()) << name;
+        QTest::mouseClick(open->windowHandle(), Qt::LeftButton, {},
+                          open->actionGeometry(entry).center());
+    };
+    EXPECT_FALSE(whileListOpen([&](TfrmList* d) {
+        QMenu* open = rightClickRow(d, 1);
+        ASSERT_NE(open, nullptr) << "no menu on a right click";
+        EXPECT_EQ(captions(open), QStringList({"Undo", "Redo", "-", "&Copy", "&Paste"}));
+        pick(open, "actItemPaste");
+        EXPECT_EQ(rows(d).mid(0, 3), QStringList({"Buckler|3", "Pavise|14", "Targe | 5"}));
+        pick(rightClickRow(d, 3), "actItemCopy");
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "-- heavy --\n");
+        pick(rightClickRow(d, 0), "actItemUndo");
+        EXPECT_EQ(rows(d).size(), 4);
+        pick(rightClickRow(d, 0), "actItemRedo");
+        QTest::mouseClick(d->findChild<QPushButton*>("btnListOK"), Qt::LeftButton);
+    }));
+    EXPECT_EQ(dir.read("shields.txt"),
+              "Shields\r\nBuckler=3\r\nPavise=14\r\nTarge = 5\r\n-- heavy --\r\nKite=9\r\n");
 }
 
 TEST_F(ListDialog, TheDisplaysMenuOpensItToo) {
@@ -296,6 +422,19 @@ TEST_F(ListDialog, TabWalksEveryControlAndEachIsNamed) {
         ASSERT_EQ(QApplication::focusWidget()->objectName(), "btnItemAdd");
         ASSERT_TRUE(pressKey(Qt::Key_Return));
         EXPECT_EQ(table->model()->rowCount(), 5);
+    }));
+}
+
+// Made as small as it goes, the dialog still shows both columns whole and a few rows.
+TEST_F(ListDialog, AtItsSmallestTheTableShowsBothColumnsAndRows) {
+    EXPECT_TRUE(whileListOpen([&](TfrmList* d) {
+        d->resize(1, 1);
+        QTest::qWait(0);
+        QTableView* t = table(d);
+        const int width = t->viewport()->width();
+        EXPECT_LE(t->columnViewportPosition(1) + t->columnWidth(1), width);
+        EXPECT_GE(t->columnWidth(0), t->columnWidth(1));
+        EXPECT_GE(t->viewport()->height(), 4 * t->rowHeight(0));
     }));
 }
 

@@ -311,6 +311,32 @@ TEST(ListEdit, ASecondSaveKeepsTheOtherCopysChanges) {
     }
 }
 
+// Another program saved the file with other line ends meanwhile: the lines this editor
+// adds or changes take the file's line ends as it is now.
+TEST(ListEdit, MergedLinesTakeTheLineEndsTheFileHasNow) {
+    ListDocument mine = ListDocument::parse("Armour\r\nA=1\r\nB=2\r\n");
+    mine.setIngots(0, "5");
+    mine.insert(2, {ListRow::made("C", "3")});
+    EXPECT_EQ(mine.mergeInto("Armour\nA=1\nB=2\n", "armour.txt"), "Armour\nA=5\nB=2\nC=3\n");
+}
+
+// The message names the heading as the heading: its number 0 tells a player nothing.
+TEST(ListEdit, AConflictNamesTheHeadingAndTheRows) {
+    const std::string base = "Armour\r\nA=1\r\nB=2\r\n";
+    ListDocument mine = ListDocument::parse(base);
+    mine.setHeading("Mine");
+    mine.setIngots(1, "5");
+    try {
+        mine.mergeInto("Theirs\r\nA=1\r\nB=6\r\n", "armour.txt");
+        FAIL() << "no conflict";
+    } catch (const ListConflict& e) {
+        EXPECT_EQ(e.rows(), std::vector<int32_t>({0, 2}));
+        EXPECT_STREQ(e.what(), "Another copy of Quillon changed armour.txt meanwhile, in rows "
+                               "changed here too (the heading, 2). Nothing was saved: Cancel, "
+                               "then edit the list again");
+    }
+}
+
 TEST(ListEdit, MergesFarApartChangesInALongList) {
     const std::string base = bigList();
     ListDocument mine = ListDocument::parse(base);

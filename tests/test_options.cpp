@@ -567,7 +567,7 @@ TEST_P(OptionsSaveLocked, IsRefused) {
 INSTANTIATE_TEST_SUITE_P(
     FileOrFolder, OptionsSaveLocked,
     ::testing::Values(
-        LockCase{"ImmutableFile", "options.txt", FS_IMMUTABLE_FL, "Permission denied"},
+        LockCase{"ImmutableFile", "options.txt", FS_IMMUTABLE_FL, "Operation not permitted"},
         LockCase{"AppendOnlyFile", "options.txt", FS_APPEND_FL, "Operation not permitted"},
         LockCase{"ImmutableFolder", ".", FS_IMMUTABLE_FL, "Operation not permitted"}),
     [](const ::testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
@@ -593,7 +593,7 @@ TEST_F(OptionsSaveOnSmallDisk, ReadOnlyFilesystemIsRefused) {
     EXPECT_EQ(readHere("options.txt"), "; options\r\nARHQ=20\r\nHints=1\r\n");
 
     ASSERT_TRUE(disk->makeReadOnly());
-    expectSaveRefused(createError("Permission denied"));
+    expectSaveRefused(createError("Read-only file system"));
 }
 
 TEST_F(OptionsSaveOnSmallDisk, FullDiskKeepsTheOldFile) {

@@ -92,7 +92,8 @@ TEST(WindowsSave, AReadOnlyFileIsRefusedAndKept) {
     WorkDir dir;
     dir.write("options.txt", kOptions);
     ASSERT_TRUE(SetFileAttributesA(dir.path("options.txt").c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(saveFailure(), "Cannot create file " + local("options.txt") + ": Permission denied");
+    // The reason is the system's own wording of ERROR_ACCESS_DENIED.
+    EXPECT_EQ(saveFailure(), "Cannot create file " + local("options.txt") + ": Access denied");
     SetFileAttributesA(dir.path("options.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(dir.read("options.txt"), kOptions);
     EXPECT_EQ(folderFiles(), QStringList{"options.txt"});

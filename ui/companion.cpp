@@ -5,10 +5,13 @@
 #include "core/stringlist.h"
 #include "platform/errorbox.h"
 #include "platform/globalkey.h"
+#include "platform/onscreen.h"
+#include "platform/window.h"
 #include "ui/displaymenu.h"
 #include "ui/foldernotice.h"
 #include "ui/hotkey.h"
 #include "ui/main.h"
+#include "ui/ownkeys.h"
 #include "ui/tapewindow.h"
 
 #include <QAction>
@@ -20,6 +23,13 @@ namespace quillon {
 
 namespace {
 constexpr int kChoices[] = {100, 90, 75, 50};
+
+// Why a key cannot show and hide Quillon, before the desktop is asked: a key of its own
+// windows, named by what it does, or one every program would lose.
+QString refusalOf(QKeyCombination key, const QWidget* main) {
+    const QString own = ownKeyRefusal(key, main);
+    return own.isEmpty() ? keyRefusal(key) : own;
+}
 } // namespace
 
 int opacityOf(std::optional<int32_t> stored) {
@@ -61,14 +71,8 @@ CompanionEntries::CompanionEntries(TfrmMain* main, TfrmTape* tape, DisplayMenu* 
     key_ = GlobalKey::create();
     connect(key_.get(), &GlobalKey::pressed, this,
             [this] { guarded(main_, [&] { keyPressed(); }); });
-    if (hotKey_) {
-        // A stored key another program took meanwhile is not held; the dialog says so.
-        try {
-            key_->hold(hotKey_);
-        } catch (const Error& e) {
-            startRefusal_ = QString::fromStdString(e.what());
-        }
-    }
+    // A stored key another program took meanwhile is not held; the dialog says so.
+    takeStoredKey();
     connect(menu, &DisplayMenu::menuMade, this,
             [this, menu](QMenu* made) { addTo(made, menu->actTape); });
 }
@@ -116,18 +120,46 @@ void CompanionEntries::actOpacityExecute(QObject* sender) {
     applyOpacity();
 }
 
+void CompanionEntries::takeStoredKey() {
+    startRefusal_.clear();
+    if (!hotKey_ || key_->held() == hotKey_)
+        return;
+    startRefusal_ = refusalOf(*hotKey_, main_);
+    if (!startRefusal_.isEmpty())
+        return;
+    try {
+        key_->hold(hotKey_);
+    } catch (const Error& e) {
+        startRefusal_ = QString::fromStdString(e.what());
+    }
+}
+
 void CompanionEntries::actHotKeyExecute(QObject*) {
     const QString unavailable = key_->unavailable();
     const bool settable = unavailable.isEmpty();
-    QString note = unavailable;
-    if (settable && hotKey_ && key_->held() != hotKey_)
-        note = startRefusal_;
-    TfrmHotKey dialog(main_, hotKey_, note, settable,
-                      [this](std::optional<QKeyCombination> key) { applyHotKey(key); });
+    // Asked afresh: a key another program let go meanwhile is taken now.
+    if (settable)
+        takeStoredKey();
+    TfrmHotKey dialog(
+        main_, hotKey_, settable ? startRefusal_ : unavailable, settable,
+        [this](std::optional<QKeyCombination> key) { applyHotKey(key); },
+        [this](QKeyCombination key) { return refusalOf(key, main_); });
     dialog.exec();
+    giveKeyboardTo(main_);
 }
 
 void CompanionEntries::applyHotKey(std::optional<QKeyCombination> key) {
+    if (key == hotKey_) {
+        // The stored key: held already, or taken now if another program let it go.
+        if (key && key_->held() != key) {
+            key_->hold(key);
+            startRefusal_.clear();
+        }
+        return;
+    }
+    if (key)
+        if (const QString refused = refusalOf(*key, main_); !refused.isEmpty())
+            throw Error(refused.toStdString());
     const std::optional<QKeyCombination> before = key_->held();
     key_->hold(key);
     try {
@@ -150,14 +182,12 @@ void CompanionEntries::applyHotKey(std::optional<QKeyCombination> key) {
 }
 
 void CompanionEntries::keyPressed() {
-    key_->showOrMinimize(main_);
+    // A dialog or box open over the window goes and comes back with it, on top.
+    key_->showOrPutAway(main_);
     if (tape_->isVisible())
         tape_->raise();
-    // An open box or dialog stays above the window and keeps the keys.
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && main_->isVisible()) {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && onScreen(modal))
         modal->raise();
-        modal->activateWindow();
-    }
 }
 
 } // namespace quillon

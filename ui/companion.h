@@ -51,6 +51,8 @@ private:
     void showChecked();
     // Takes the key from the desktop, then stores it; a refusal stores nothing.
     void applyHotKey(std::optional<QKeyCombination> key);
+    // Holds the stored key unless it is held already; startRefusal_ says why not.
+    void takeStoredKey();
     void keyPressed();
 
     TfrmMain* main_;

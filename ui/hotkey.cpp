@@ -3,35 +3,40 @@
 #include "platform/errorbox.h"
 #include "platform/globalkey.h"
 
+#include <QAbstractButton>
 #include <QBoxLayout>
 #include <QKeyEvent>
-#include <QKeySequenceEdit>
+#include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace quillon {
 
 TfrmHotKey::TfrmHotKey(QWidget* owner, std::optional<QKeyCombination> current, const QString& note,
-                       bool settable, Apply apply)
-    : QDialog(owner), current_(current), settable_(settable), apply_(std::move(apply)) {
+                       bool settable, Apply apply, Refusal refusal)
+    : QDialog(owner), key_(current), settable_(settable), apply_(std::move(apply)),
+      refusal_(std::move(refusal)) {
     setObjectName(QStringLiteral("frmHotKey"));
     setWindowTitle(QStringLiteral("Show/hide key"));
 
     lblHotKey = new QLabel(QStringLiteral("&Key that shows and hides Quillon:"), this);
     lblHotKey->setObjectName(QStringLiteral("lblHotKey"));
-    edHotKey = new QKeySequenceEdit(this);
+    edHotKey = new QLineEdit(this);
     edHotKey->setObjectName(QStringLiteral("edHotKey"));
     edHotKey->setAccessibleName(QStringLiteral("Show/hide key"));
-    if (current)
-        edHotKey->setKeySequence(QKeySequence(*current));
+    edHotKey->setReadOnly(true);
+    edHotKey->setPlaceholderText(QStringLiteral("No key"));
+    edHotKey->setContextMenuPolicy(Qt::NoContextMenu);
     edHotKey->setEnabled(settable);
     lblHotKey->setBuddy(edHotKey);
     edHotKey->installEventFilter(this);
+    showKey();
 
-    lblHotKeyNote = new QLabel(note, this);
+    lblHotKeyNote = new QLabel(this);
     lblHotKeyNote->setObjectName(QStringLiteral("lblHotKeyNote"));
     lblHotKeyNote->setWordWrap(true);
-    lblHotKeyNote->setVisible(!note.isEmpty());
+    showNote(note);
 
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
@@ -61,8 +66,6 @@ TfrmHotKey::TfrmHotKey(QWidget* owner, std::optional<QKeyCombination> current, c
     connect(btnNoKey, &QPushButton::clicked, this,
             [this] { guarded(this, [&] { btnNoKeyClick(btnNoKey); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(edHotKey, &QKeySequenceEdit::keySequenceChanged, this,
-            [this] { guarded(this, [&] { edHotKeyChange(edHotKey); }); });
     // Tab order: the field, then the buttons as they stand.
     setTabOrder(edHotKey, btnNoKey);
     setTabOrder(btnNoKey, btnOK);
@@ -70,35 +73,21 @@ TfrmHotKey::TfrmHotKey(QWidget* owner, std::optional<QKeyCombination> current, c
     (settable ? static_cast<QWidget*>(edHotKey) : btnCancel)->setFocus();
 }
 
-namespace {
-// The last combination of what the field recorded.
-QKeySequence lastOf(const QKeySequence& sequence) {
-    return sequence.count() > 1 ? QKeySequence(sequence[sequence.count() - 1]) : sequence;
-}
-} // namespace
-
-std::optional<QKeyCombination> TfrmHotKey::fieldKey() const {
-    return readKeyText(lastOf(edHotKey->keySequence()).toString(QKeySequence::PortableText));
+void TfrmHotKey::showKey() {
+    edHotKey->setText(key_ ? keyText(*key_) : QString());
 }
 
-void TfrmHotKey::edHotKeyChange(QObject*) {
-    // Once the field has taken the key in full.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (edHotKey->keySequence().count() > 1)
-                edHotKey->setKeySequence(lastOf(edHotKey->keySequence()));
-        },
-        Qt::QueuedConnection);
+void TfrmHotKey::showNote(const QString& note) {
+    lblHotKeyNote->setText(note);
+    lblHotKeyNote->setVisible(!note.isEmpty());
 }
 
 void TfrmHotKey::btnOKClick(QObject*) {
-    // Where no key can be set, or the key is the one stored, nothing changes.
-    const std::optional<QKeyCombination> key = fieldKey();
     // A box of the refusal takes the keys.
     edHotKey->releaseKeyboard();
-    if (settable_ && key != current_)
-        apply_(key);
+    // Where no key can be set nothing changes; `apply` leaves a key it holds already.
+    if (settable_)
+        apply_(key_);
     accept();
 }
 
@@ -107,38 +96,91 @@ void TfrmHotKey::btnNoKeyClick(QObject*) {
     accept();
 }
 
-bool TfrmHotKey::eventFilter(QObject* watched, QEvent* event) {
-    // Tab, Enter and Escape alone cannot be the key (it would be taken from every
+bool TfrmHotKey::ownMnemonic(const QKeyEvent& event) {
+    if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier)
+        return false;
+    const QKeySequence pressed(Qt::ALT | Qt::Key(event.key()));
+    for (QAbstractButton* button : findChildren<QAbstractButton*>())
+        if (button->isVisible() && button->isEnabled() &&
+            QKeySequence::mnemonic(button->text()) == pressed) {
+            button->setFocus(Qt::ShortcutFocusReason);
+            button->click();
+            return true;
+        }
+    for (QLabel* label : findChildren<QLabel*>())
+        if (label->buddy() && label->isVisible() &&
+            QKeySequence::mnemonic(label->text()) == pressed) {
+            label->buddy()->setFocus(Qt::ShortcutFocusReason);
+            return true;
+        }
+    return false;
+}
+
+void TfrmHotKey::fieldKeyPress(const QKeyEvent& event) {
+    // Tab, Enter and Escape alone cannot be the key (they would be taken from every
     // program), so in the field they do what they do everywhere in a dialog.
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    const bool alone = modifiers == Qt::NoModifier ||
+                       (modifiers == Qt::ShiftModifier && event.key() == Qt::Key_Backtab);
+    if (alone) {
+        switch (event.key()) {
+        case Qt::Key_Tab:
+            focusNextChild();
+            return;
+        case Qt::Key_Backtab:
+            focusPreviousChild();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            btnOK->click();
+            return;
+        case Qt::Key_Escape:
+            reject();
+            return;
+        default:
+            break;
+        }
+    }
+    if (ownMnemonic(event))
+        return;
+    // A modifier pressed alone waits for its key; the field keeps what it shows.
+    const std::optional<QKeyCombination> pressed = pressedKey(event);
+    if (!pressed)
+        return;
+    if (pressed->key() == Qt::Key_unknown || pressed->key() == 0) {
+        showNote(QStringLiteral("That key has no name Quillon can store: choose another key."));
+        return;
+    }
+    if (const QString refused = refusal_ ? refusal_(*pressed) : QString(); !refused.isEmpty()) {
+        showNote(refused);
+        return;
+    }
+    key_ = pressed;
+    showKey();
+    showNote({});
+}
+
+bool TfrmHotKey::eventFilter(QObject* watched, QEvent* event) {
     if (watched != edHotKey)
         return QDialog::eventFilter(watched, event);
-    // While the field has the focus it has the whole keyboard, so that a key another
-    // program holds (or this one) reaches it too, and can be refused by name.
-    if (event->type() == QEvent::FocusIn)
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        // While the field has the focus it has the whole keyboard, so that a key another
+        // program holds (or this one) reaches it too, and can be refused by name.
         edHotKey->grabKeyboard();
-    else if (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide)
+        return false;
+    case QEvent::FocusOut:
+    case QEvent::Hide:
         edHotKey->releaseKeyboard();
-    if (event->type() != QEvent::KeyPress)
         return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-    const bool alone = modifiers == Qt::NoModifier ||
-                       (modifiers == Qt::ShiftModifier && key->key() == Qt::Key_Backtab);
-    if (!alone)
-        return false;
-    switch (key->key()) {
-    case Qt::Key_Tab:
-        focusNextChild();
+    case QEvent::ShortcutOverride:
+        // Every key comes to the field as a press, the dialog's own Alt letters too.
+        event->accept();
         return true;
-    case Qt::Key_Backtab:
-        focusPreviousChild();
+    case QEvent::KeyPress:
+        fieldKeyPress(*static_cast<QKeyEvent*>(event));
         return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        btnOK->click();
-        return true;
-    case Qt::Key_Escape:
-        reject();
+    case QEvent::KeyRelease:
         return true;
     default:
         return false;

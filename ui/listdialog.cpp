@@ -14,7 +14,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 
 namespace quillon {
@@ -29,6 +31,26 @@ std::string fileNameOf(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+// Ctrl+Home, Ctrl+End and the other moves with Ctrl select the row they reach, as plain
+// moves do: Delete and Copy take the selection, which would otherwise stay behind on a
+// row out of view. Ctrl+Space still adds a row to the selection, and Ctrl+click.
+class ItemTable : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override {
+        if (event && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier &&
+                key->key() != Qt::Key_Space)
+                return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+        }
+        return QTableView::selectionCommand(index, event);
+    }
+};
 
 QPushButton* makeButton(QWidget* parent, const char* name, const char* caption,
                         const char* accessible) {
@@ -66,7 +88,7 @@ void TfrmList::buildControls() {
 
     lblItems = new QLabel(QStringLiteral("&Items:"), this);
     lblItems->setObjectName(QStringLiteral("lblItems"));
-    tblItems = new QTableView(this);
+    tblItems = new ItemTable(this);
     tblItems->setObjectName(QStringLiteral("tblItems"));
     tblItems->setAccessibleName(QStringLiteral("Items"));
     tblItems->setModel(model_);
@@ -78,10 +100,18 @@ void TfrmList::buildControls() {
     // Fixed sizes: sizing a column or a row to its contents reads every row of a long list.
     tblItems->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     tblItems->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
-    tblItems->horizontalHeader()->resizeSection(
-        1, fontMetrics().horizontalAdvance(QStringLiteral("2147483647")) + 16);
+    const int ingotsWidth = fontMetrics().horizontalAdvance(QStringLiteral("2147483647")) + 16;
+    tblItems->horizontalHeader()->resizeSection(1, ingotsWidth);
     tblItems->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    tblItems->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    const int rowHeight = fontMetrics().height() + 6;
+    tblItems->verticalHeader()->setDefaultSectionSize(rowHeight);
+    // However small the dialog is made: both columns whole, the names as wide as the
+    // numbers, and some rows below the column titles. Room for four-digit row numbers and
+    // the scroll bar besides.
+    tblItems->setMinimumSize(3 * ingotsWidth +
+                                 fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 16 +
+                                 style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                             7 * rowHeight);
     lblItems->setBuddy(tblItems);
     if (model_->rowCount() > 0)
         tblItems->setCurrentIndex(model_->index(0, 0));
@@ -108,6 +138,26 @@ void TfrmList::buildControls() {
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     addAction(actItemUndo);
     addAction(actItemRedo);
+    // Keys of the table alone: in the heading or an open cell, Ctrl+C copies the text.
+    actItemCopy = new QAction(QStringLiteral("&Copy"), tblItems);
+    actItemCopy->setObjectName(QStringLiteral("actItemCopy"));
+    actItemCopy->setShortcut(QKeySequence::Copy);
+    actItemCopy->setShortcutContext(Qt::WidgetShortcut);
+    actItemPaste = new QAction(QStringLiteral("&Paste"), tblItems);
+    actItemPaste->setObjectName(QStringLiteral("actItemPaste"));
+    actItemPaste->setShortcut(QKeySequence::Paste);
+    actItemPaste->setShortcutContext(Qt::WidgetShortcut);
+    tblItems->addAction(actItemCopy);
+    tblItems->addAction(actItemPaste);
+    // The mouse's way to undo, copy and paste: a right click on the table.
+    mnuItems = new QMenu(this);
+    mnuItems->setObjectName(QStringLiteral("mnuItems"));
+    mnuItems->addAction(actItemUndo);
+    mnuItems->addAction(actItemRedo);
+    mnuItems->addSeparator();
+    mnuItems->addAction(actItemCopy);
+    mnuItems->addAction(actItemPaste);
+    tblItems->setContextMenuPolicy(Qt::CustomContextMenu);
 
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {btnItemAdd, btnItemDelete, btnItemUp, btnItemDown, btnItemSort})
@@ -148,9 +198,16 @@ void TfrmList::bindHandlers() {
     bind(btnListOK, &TfrmList::btnListOKClick);
     connect(btnListCancel, &QPushButton::clicked, this, &QDialog::reject);
     tblItems->installEventFilter(this);
+    connect(actItemCopy, &QAction::triggered, this,
+            [this] { guarded(this, [this] { copyItems(); }); });
+    connect(actItemPaste, &QAction::triggered, this,
+            [this] { guarded(this, [this] { pasteItems(); }); });
+    connect(tblItems, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { mnuItems->popup(tblItems->viewport()->mapToGlobal(at)); });
     connect(model_, &ListTableModel::touched, this, [this](int row) {
         const int column = std::max(tblItems->currentIndex().column(), 0);
-        tblItems->setCurrentIndex(model_->index(row, column));
+        placeAt(row, column);
+        tblItems->scrollTo(tblItems->currentIndex());
     });
 }
 
@@ -167,10 +224,17 @@ QList<int> TfrmList::selectedRows() const {
     return rows;
 }
 
+void TfrmList::placeAt(int row, int column) {
+    // The view's own setCurrentIndex reads the modifiers still held: the Ctrl of Ctrl+Z or
+    // Ctrl+Down would add the row to the selection, and Delete then take both.
+    tblItems->selectionModel()->setCurrentIndex(model_->index(row, column),
+                                                QItemSelectionModel::ClearAndSelect |
+                                                    QItemSelectionModel::Rows);
+}
+
 void TfrmList::focusCell(int row, int column) {
-    const QModelIndex cell = model_->index(row, column);
-    tblItems->setCurrentIndex(cell);
-    tblItems->scrollTo(cell);
+    placeAt(row, column);
+    tblItems->scrollTo(model_->index(row, column));
     tblItems->setFocus();
 }
 
@@ -268,14 +332,6 @@ bool TfrmList::eventFilter(QObject* watched, QEvent* event) {
         return run(&TfrmList::btnItemUpClick);
     if (mods == Qt::ControlModifier && key->key() == Qt::Key_Down)
         return run(&TfrmList::btnItemDownClick);
-    if (key->matches(QKeySequence::Copy)) {
-        guarded(this, [this] { copyItems(); });
-        return true;
-    }
-    if (key->matches(QKeySequence::Paste)) {
-        guarded(this, [this] { pasteItems(); });
-        return true;
-    }
     return QDialog::eventFilter(watched, event);
 }
 

@@ -8,6 +8,7 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTableView;
 
@@ -37,6 +38,9 @@ public:
     QPushButton* btnListCancel = nullptr;
     QAction* actItemUndo = nullptr;
     QAction* actItemRedo = nullptr;
+    QAction* actItemCopy = nullptr;
+    QAction* actItemPaste = nullptr;
+    QMenu* mnuItems = nullptr;
 
     void btnItemAddClick(QObject* sender);
     void btnItemDeleteClick(QObject* sender);
@@ -64,6 +68,8 @@ private:
     void bindHandlers();
     int currentRow() const;
     QList<int> selectedRows() const;
+    // The cell becomes the current one, its row alone selected.
+    void placeAt(int row, int column);
     void focusCell(int row, int column);
 
     ItemKind kind_;

@@ -132,18 +132,26 @@ void ListTableModel::deleteRows(QList<int> rows) {
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     if (rows.isEmpty())
         return;
-    // Taken from the bottom up, put back from the top down.
-    auto taken = std::make_shared<std::vector<std::pair<int, ListRow>>>();
+    // Each run of neighbouring rows goes as one block: a removal per row would re-mark
+    // the whole list per row. Taken from the bottom up, put back from the top down.
+    std::vector<std::pair<int, int>> runs; // first row, count
+    for (const int row : rows) {
+        if (!runs.empty() && runs.back().first + runs.back().second == row)
+            ++runs.back().second;
+        else
+            runs.emplace_back(row, 1);
+    }
+    auto taken = std::make_shared<std::vector<std::pair<int, std::vector<ListRow>>>>();
     undo_.push(new ListCommand(
         QStringLiteral("Delete"),
-        [this, rows, taken] {
+        [this, runs, taken] {
             taken->clear();
-            for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-                taken->emplace_back(*it, std::move(takeRows(*it, 1).front()));
+            for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+                taken->emplace_back(it->first, takeRows(it->first, it->second));
         },
         [this, taken] {
             for (auto it = taken->rbegin(); it != taken->rend(); ++it)
-                putRows(it->first, {it->second});
+                putRows(it->first, it->second);
         }));
 }
 

@@ -22,6 +22,7 @@
 #include "widgets/speedbutton.h"
 #include "widgets/widgets.h"
 
+#include <QAction>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -88,8 +89,9 @@ TfrmTape::TfrmTape()
                               [this](const std::string& message) { reportKeptFailure(message); }) {
     setObjectName(QStringLiteral("frmTape"));
     setWindowTitle(QStringLiteral("Price tape"));
-    // No title bar and no taskbar entry: it belongs to the main window.
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    // No title bar and no taskbar entry: it belongs to the main window. It never takes
+    // the keyboard: clicks on its lines and buttons leave the keys with the calculator.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_QuitOnClose, false);
     setFixedWidth(kWidth);
@@ -119,6 +121,13 @@ void TfrmTape::buildControls() {
     lstTape->setAccessibleName(QStringLiteral("Price tape"));
     model_ = new TapeModel(tape_, this);
     lstTape->setModel(model_);
+    // The keys stay with the calculator, so a chosen line is copied by the pointer.
+    actTapeCopyLine = new QAction(QStringLiteral("Copy line"), lstTape);
+    actTapeCopyLine->setObjectName(QStringLiteral("actTapeCopyLine"));
+    lstTape->addAction(actTapeCopyLine);
+    lstTape->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(actTapeCopyLine, &QAction::triggered, this,
+            [this] { guarded(this, [&] { actTapeCopyLineExecute(actTapeCopyLine); }); });
 
     btnTapeCopy = makeControl<SpeedButton>(pnlTape, "btnTapeCopy", {});
     btnTapeCopy->setText(QStringLiteral("Copy all"));
@@ -180,6 +189,12 @@ void TfrmTape::showNewest() {
 
 void TfrmTape::btnTapeCopyClick(QObject*) {
     setClipboardText(QString::fromStdString(tape_.plainText()));
+}
+
+void TfrmTape::actTapeCopyLineExecute(QObject*) {
+    const QModelIndex chosen = lstTape->currentIndex();
+    if (chosen.isValid())
+        setClipboardText(chosen.data(Qt::DisplayRole).toString());
 }
 
 void TfrmTape::btnTapeClearClick(QObject*) {

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QAction;
 class QListView;
 
 namespace quillon {
@@ -52,6 +53,8 @@ public:
     SpeedButton* btnTapeClear = nullptr;
     SpeedButton* btnTapeSave = nullptr;
     SpeedButton* btnTapeClose = nullptr;
+    // The list's right-click entry: the chosen line to the clipboard.
+    QAction* actTapeCopyLine = nullptr;
 
     Tape& tape() { return tape_; }
 
@@ -74,6 +77,7 @@ public:
 
     void btnTapeCopyClick(QObject* sender);
     void btnTapeClearClick(QObject* sender);
+    void actTapeCopyLineExecute(QObject* sender);
     // The tape as plain text or, for a name ending in ".csv", CSV, to a file the user
     // chooses in the system's save dialog.
     void btnTapeSaveClick(QObject* sender);

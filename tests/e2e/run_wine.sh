@@ -468,6 +468,47 @@ poll 10 eval 'viewable "$win" && stacked_over "$win" "$game"' || fail "the key d
 click_at 95 9 # btnClose
 poll 10 eval '! kill -0 "$win_pid" 2>/dev/null' || fail "the close key did not end the program"
 
+# hotkey_keypad_and_refusals: in the key dialog, a key of Quillon's own (Ctrl+C, F1) is
+# refused and OK keeps the stored key; Ctrl with the keypad's * is stored as the
+# keypad's, and over the game that key, not the main row's Ctrl+8, brings Quillon up.
+hotkey_keypad_and_refusals() {
+    step "the show/hide key: Quillon's own keys refused, the keypad's * held as the keypad's"
+    start_windows
+    find_window quillon.exe win
+    local key
+    for key in ctrl+c F1; do
+        menu Up Up Up Up Return # Show/hide key…
+        poll 10 eval '[[ -n "$(hotkey_dialog)" ]]' || fail "\"Show/hide key…\" opened no dialog"
+        sleep 0.5
+        xdotool key "$key"
+        sleep 0.3
+        xdotool key Return
+        poll 10 eval '[[ -z "$(hotkey_dialog)" ]]' || fail "Enter after $key left the key dialog open"
+        grep -q $'^HotKey=Ctrl+Alt+Q\r$' "$folder/options.txt" ||
+            fail "$key was taken as the key: $(tr '\r' '~' <"$folder/options.txt")"
+    done
+    menu Up Up Up Up Return
+    poll 10 eval '[[ -n "$(hotkey_dialog)" ]]' || fail "\"Show/hide key…\" opened no dialog"
+    sleep 0.5
+    xdotool key ctrl+KP_Multiply
+    sleep 0.3
+    xdotool key Return
+    poll 10 grep -q $'^HotKey=Ctrl+Num+\\*\r$' "$folder/options.txt" ||
+        fail "Ctrl+keypad * was not stored as Ctrl+Num+*: $(tr '\r' '~' <"$folder/options.txt")"
+    timeout 10 xdotool windowactivate --sync "$game" >/dev/null 2>&1 || true
+    poll 10 active_is "$game" || fail "the game did not take the keyboard"
+    poll 10 stacked_over "$game" "$win" || fail "the game is not over Quillon"
+    xdotool key --clearmodifiers ctrl+8
+    sleep 1
+    ! stacked_over "$win" "$game" || fail "the main row's Ctrl+8 brought Quillon up"
+    xdotool key --clearmodifiers ctrl+KP_Multiply
+    poll 20 eval 'viewable "$win" && stacked_over "$win" "$game"' ||
+        fail "Ctrl+keypad * did not bring Quillon up over the game (active: $(xdotool getactivewindow 2>/dev/null), options: $(tr '\r' '~' <"$folder/options.txt"))"
+    click_at 95 9 # btnClose
+    poll 10 eval '! kill -0 "$win_pid" 2>/dev/null' || fail "the close key did not end the program"
+}
+hotkey_keypad_and_refusals
+
 step "two monitors: the kept place on the right one, and the options opened there"
 xrandr --setmonitor left 512/200x768/300+0+0 screen >/dev/null || fail "xrandr cannot set the left monitor"
 xrandr --setmonitor right 512/200x768/300+512+0 none >/dev/null || fail "xrandr cannot set the right monitor"

@@ -28,6 +28,8 @@ int errnoOf(Fault fault) {
         return EINTR;
     case Fault::Enolck:
         return ENOLCK;
+    case Fault::Erofs:
+        return EROFS;
     }
     return EIO;
 }
@@ -48,6 +50,8 @@ const char* faultName(Fault fault) {
         return "ENOLCK";
     case Fault::ShortWrite:
         return "short write";
+    case Fault::Erofs:
+        return "EROFS";
     }
     return "?";
 }
@@ -148,9 +152,9 @@ void FaultyFileSystem::keepOwnerAndMode(Handle file, const FileStatus& old) {
     real_.keepOwnerAndMode(file, old);
 }
 
-bool FaultyFileSystem::writable(const std::string& path) {
+void FaultyFileSystem::checkWritable(const std::string& path) {
     enter("access");
-    return real_.writable(path);
+    real_.checkWritable(path);
 }
 
 void FaultyFileSystem::rename(const std::string& from, const std::string& to) {

@@ -11,7 +11,9 @@
 namespace quillon::test {
 
 // The faults a call of the file system can be made to meet.
-enum class Fault { Eio, Enospc, Eacces, Eintr, Enolck, ShortWrite };
+// EROFS, a file system mounted read-only, is met at single calls only, not in every
+// call's turn.
+enum class Fault { Eio, Enospc, Eacces, Eintr, Enolck, ShortWrite, Erofs };
 inline constexpr Fault kAllFaults[] = {Fault::Eio,   Fault::Enospc, Fault::Eacces,
                                        Fault::Eintr, Fault::Enolck, Fault::ShortWrite};
 const char* faultName(Fault fault);
@@ -56,7 +58,7 @@ public:
     void truncate(Handle file, std::int64_t size) override;
     bool reserve(Handle file, std::int64_t size) override;
     void keepOwnerAndMode(Handle file, const FileStatus& old) override;
-    bool writable(const std::string& path) override;
+    void checkWritable(const std::string& path) override;
     void rename(const std::string& from, const std::string& to) override;
     void remove(const std::string& path) override;
     void syncFolder(const std::string& folder) override;
