@@ -26,7 +26,7 @@ int32_t findOption(const std::string& fileName, const std::string& optionName) {
     StringList options;
     options.loadLines(fileName);
     const std::string value = options.valueOf(optionName);
-    return value.empty() ? 0 : textToInt(value);
+    return value.empty() ? 0 : fileTextToInt(value);
 }
 
 void saveOption(const std::string& fileName, const std::string& optionName, int32_t value) {
@@ -64,7 +64,7 @@ Options Options::of(const StringList& file) {
             continue;
         slot.held = true;
         try {
-            slot.value = textToInt(text);
+            slot.value = fileTextToInt(text);
         } catch (const InvalidInteger& bad) {
             slot.bad = bad;
         }

@@ -1,5 +1,6 @@
 #include "platform/errorbox.h"
 
+#include "core/textdecode.h"
 #include "platform/displaytext.h"
 #include "platform/window.h"
 
@@ -39,8 +40,11 @@ QString applicationTitle() {
 }
 
 QString boxText(const std::string& message) {
-    // Messages quote file names and file contents as the files hold them.
-    QString text = displayText(message);
+    // Messages are UTF-8, file names in their own letters and quoted file text as the
+    // program shows it; bytes that are no UTF-8 are shown as file text is.
+    QString text = isValidUtf8(message)
+                       ? QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()))
+                       : displayText(message);
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
         text += QLatin1Char('.');
     return text;
