@@ -1,6 +1,7 @@
 #include "core/convert.h"
 
 #include "core/error.h"
+#include "core/textdecode.h"
 
 #include <cstdint>
 #include <limits>
@@ -69,6 +70,14 @@ int32_t textToInt(const std::string& text) {
     if (value > std::numeric_limits<int32_t>::max())
         invalidInteger(text);
     return static_cast<int32_t>(value);
+}
+
+int32_t fileTextToInt(const std::string& bytes) {
+    try {
+        return textToInt(bytes);
+    } catch (const InvalidInteger&) {
+        invalidInteger(shownUtf8(bytes));
+    }
 }
 
 std::string intToText(int32_t value) {

@@ -1,6 +1,7 @@
 // The file system of POSIX systems.
 #include "core/filesystem.h"
 
+#include "core/log.h"
 #include "core/preallocate.h"
 #include "core/readfile.h"
 
@@ -148,8 +149,11 @@ public:
     void sync(Handle file) override {
         // Some file systems report a full disk only here. Those that cannot sync at all
         // say EINVAL or ENOTSUP.
-        if (::fsync(fd(file)) != 0 && errno != EINVAL && errno != ENOTSUP)
+        if (::fsync(fd(file)) == 0)
+            return;
+        if (errno != EINVAL && errno != ENOTSUP)
             fail(errno);
+        qCInfo(logFiles) << "A file system that cannot sync a file: passed over";
     }
 
     void truncate(Handle file, std::int64_t size) override {
@@ -168,9 +172,12 @@ public:
     void keepOwnerAndMode(Handle file, const FileStatus& old) override {
         // Only root may give a file away; anyone else just ends up owning the new one.
         if ((old.owner != ::geteuid() || old.group != ::getegid()) &&
-            ::fchown(fd(file), static_cast<uid_t>(old.owner), static_cast<gid_t>(old.group)) != 0 &&
-            errno != EPERM)
-            fail(errno);
+            ::fchown(fd(file), static_cast<uid_t>(old.owner), static_cast<gid_t>(old.group)) != 0) {
+            if (errno != EPERM)
+                fail(errno);
+            qCInfo(logFiles) << "The replaced file's owner" << old.owner << "and group" << old.group
+                             << "cannot be kept: the new file is ours";
+        }
         if (::fchmod(fd(file), static_cast<mode_t>(old.mode)) != 0)
             fail(errno);
     }
@@ -195,15 +202,19 @@ public:
         if (dir < 0 && (errno == EACCES || errno == EPERM)) {
             // A folder the user may write but not read cannot be opened to be synced;
             // syncing every file system makes its new names last all the same.
+            qCInfo(logFiles).noquote() << "Cannot open" << QString::fromStdString(folder)
+                                       << "to sync it: every file system is synced";
             ::sync();
             return;
         }
         if (dir < 0)
             fail(errno);
-        const bool synced = ::fsync(dir) == 0 || errno == EINVAL || errno == ENOTSUP;
-        const int err = errno;
+        const int err = ::fsync(dir) == 0 ? 0 : errno;
         ::close(dir);
-        if (!synced)
+        if (err == EINVAL || err == ENOTSUP)
+            qCInfo(logFiles).noquote() << "A file system that cannot sync"
+                                       << QString::fromStdString(folder) << ": passed over";
+        else if (err != 0)
             fail(err);
     }
 
@@ -212,8 +223,11 @@ public:
         if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
             return path;
         char* real = ::realpath(path.c_str(), nullptr);
-        if (real == nullptr)
+        if (real == nullptr) {
+            qCInfo(logFiles).noquote() << "The link" << QString::fromStdString(path)
+                                       << "names no file: the link itself is replaced";
             return path;
+        }
         std::string target(real);
         ::free(real);
         return target;

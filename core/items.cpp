@@ -38,7 +38,7 @@ int32_t wrappedProduct(int32_t count, int32_t ingotValue) {
 }
 
 int32_t ingotCount(const StringList& items, int32_t index) {
-    return textToInt(items.valueAt(index));
+    return fileTextToInt(items.valueAt(index));
 }
 
 int32_t itemPrice(const StringList& items, int32_t index, int32_t ingotValue) {

@@ -75,7 +75,7 @@ public:
     // Lines as StringList splits them (CR, LF, CR LF; NUL bytes dropped).
     static ListDocument parse(std::string bytes);
     // The file read with the messages of every data file: "Cannot open file <path>",
-    // "File too large: <path> (over 64 MiB)", "Stream read error".
+    // "File too large: <path> (over 64 MiB)", "Cannot read <path>: <reason>".
     static ListDocument open(const std::string& path);
 
     ListEncoding encoding() const { return encoding_; }

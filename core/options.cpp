@@ -3,6 +3,7 @@
 #include "core/convert.h"
 #include "core/error.h"
 #include "core/filelock.h"
+#include "core/log.h"
 #include "core/stringlist.h"
 
 #include <stdexcept>
@@ -25,7 +26,7 @@ int32_t findOption(const std::string& fileName, const std::string& optionName) {
     StringList options;
     options.loadLines(fileName);
     const std::string value = options.valueOf(optionName);
-    return value.empty() ? 0 : textToInt(value);
+    return value.empty() ? 0 : fileTextToInt(value);
 }
 
 void saveOption(const std::string& fileName, const std::string& optionName, int32_t value) {
@@ -63,7 +64,7 @@ Options Options::of(const StringList& file) {
             continue;
         slot.held = true;
         try {
-            slot.value = textToInt(text);
+            slot.value = fileTextToInt(text);
         } catch (const InvalidInteger& bad) {
             slot.bad = bad;
         }
@@ -85,6 +86,9 @@ int32_t Options::get(const Option& option) const {
 
 std::optional<int32_t> Options::find(const Option& option) const {
     const Slot& slot = slots_[indexOf(option)];
+    if (slot.bad)
+        qCInfo(logFiles).noquote() << "options.txt:" << option.name
+                                   << "passed over:" << QString::fromStdString(slot.bad->what());
     if (!slot.held || slot.bad)
         return std::nullopt;
     return slot.value;

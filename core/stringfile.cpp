@@ -76,6 +76,17 @@ std::string temporaryName(const std::string& name, long pid) {
     return name + "." + std::to_string(pid) + ".tmp";
 }
 
+// A failed save's temporary file, gone before the failure is shown; one that stays is
+// removed by the next save in the folder once this process has ended.
+void removeTemporary(const std::string& temporary) {
+    try {
+        fileSystem().remove(temporary);
+    } catch (const FileFault& fault) {
+        qCWarning(logFiles).noquote() << "Cannot remove" << QString::fromStdString(temporary) << ":"
+                                      << QString::fromStdString(fault.reason());
+    }
+}
+
 // Removes what saves killed before their rename left beside the file: the temporary
 // files of processes that have ended. A name of a live process, or of one we may not
 // ask about, is left alone, and so is a folder that cannot be listed.
@@ -106,9 +117,9 @@ void removeStale(const std::string& folder, const std::string& name) {
         try {
             fs.remove(folder + kNativeSeparator + found);
         } catch (const FileFault& fault) {
-            qCInfo(logFiles).noquote() << "Cannot remove the stale temporary file"
-                                       << QString::fromStdString(folder + kNativeSeparator + found)
-                                       << ":" << QString::fromStdString(fault.reason());
+            qCInfo(logFiles).noquote()
+                << "Cannot remove the stale temporary file" << QString::fromStdString(found) << "in"
+                << QString::fromStdString(folder) << ":" << QString::fromStdString(fault.reason());
         }
     }
 }
@@ -126,7 +137,9 @@ void makeRoom(FileSystem::Handle file, std::int64_t oldSize, std::int64_t newSiz
     } catch (const FileFault&) {
         try {
             fs.truncate(file, oldSize);
-        } catch (const FileFault&) {
+        } catch (const FileFault& again) {
+            qCWarning(logFiles).noquote() << "Cannot cut the empty lines made for room off again:"
+                                          << QString::fromStdString(again.reason());
         }
         throw;
     }
@@ -251,20 +264,14 @@ void saveFile(const std::string& path, const std::string& text, InPlace inPlace)
         file->close();
     } catch (const FileFault& fault) {
         file.reset();
-        try {
-            fs.remove(temporary);
-        } catch (const FileFault&) {
-        }
+        removeTemporary(temporary);
         cannotCreate(path, fault.reason());
     }
     try {
         fs.rename(temporary, target);
     } catch (const FileFault& fault) {
         // Gone before the file is touched in place, so a kill then leaves no name behind.
-        try {
-            fs.remove(temporary);
-        } catch (const FileFault&) {
-        }
+        removeTemporary(temporary);
         // Where the folder lets the file be rewritten but not replaced, or another
         // program holds it open (Windows); any other failure leaves the old file.
         if (!old || !refusedForPermission(fault) || inPlace == InPlace::Refused)

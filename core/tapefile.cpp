@@ -283,13 +283,14 @@ void TapeFile::append(const TapeEntry& entry) {
             fs.sync(file.handle());
         } catch (const FileFault&) {
             // A part of the line would be torn: held alone, the file loses it again.
+            // Else, or where that fails, the next line cuts it.
             if (lock->held()) {
                 try {
                     fs.truncate(file.handle(), before);
                 } catch (const FileFault& again) {
-                    qCWarning(logFiles).noquote()
-                        << "Cannot cut the torn line off" << QString::fromStdString(path_) << ":"
-                        << QString::fromStdString(again.reason());
+                    qCWarning(logFiles).noquote() << "Cannot cut the part of a line written to"
+                                                  << QString::fromStdString(path_) << ":"
+                                                  << QString::fromStdString(again.reason());
                 }
             }
             throw;

@@ -35,4 +35,9 @@ WindowsDisplayText windowsDisplayText(std::string_view bytes);
 // are when they are valid UTF-8, or else read as Windows-1252.
 std::string displayUtf8(std::string_view bytes);
 
+// File text as this system shows it, in UTF-8: displayUtf8 outside Windows, and on Windows
+// the text windowsDisplayText gives, in the system's code page unless it is UTF-8. Messages
+// quote file text through it, so that every message is UTF-8 on every system.
+std::string shownUtf8(std::string_view bytes);
+
 } // namespace quillon

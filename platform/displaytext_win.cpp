@@ -3,13 +3,13 @@
 
 #include "core/textdecode.h"
 
+#include <string>
+
 namespace quillon {
 
 QString displayText(std::string_view bytes) {
-    const WindowsDisplayText text = windowsDisplayText(bytes);
-    const auto size = static_cast<qsizetype>(text.bytes.size());
-    return text.utf8 ? QString::fromUtf8(text.bytes.data(), size)
-                     : QString::fromLocal8Bit(text.bytes.data(), size);
+    const std::string text = shownUtf8(bytes);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 } // namespace quillon

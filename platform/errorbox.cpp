@@ -1,5 +1,6 @@
 #include "platform/errorbox.h"
 
+#include "core/textdecode.h"
 #include "platform/displaytext.h"
 #include "platform/window.h"
 
@@ -8,7 +9,9 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
 namespace quillon {
 
@@ -37,8 +40,11 @@ QString applicationTitle() {
 }
 
 QString boxText(const std::string& message) {
-    // Messages quote file names and file contents as the files hold them.
-    QString text = displayText(message);
+    // Messages are UTF-8, file names in their own letters and quoted file text as the
+    // program shows it; bytes that are no UTF-8 are shown as file text is.
+    QString text = isValidUtf8(message)
+                       ? QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()))
+                       : displayText(message);
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
         text += QLatin1Char('.');
     return text;
@@ -77,6 +83,27 @@ private:
     QPointer<QWidget> had_;
     QAbstractButton* ok_;
 };
+
+// Below the window, or above it where the screen has no room below, so that the box
+// hides none of the display whose keys are being typed; where neither fits it is
+// centred over the window.
+void placeBeside(QWidget* box, const QWidget* window) {
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return;
+    box->ensurePolished();
+    const QSize size = box->sizeHint();
+    const QRect room = screen->availableGeometry();
+    const QRect beside = window->frameGeometry();
+    int top = beside.bottom() + 1;
+    if (top + size.height() > room.bottom() + 1)
+        top = beside.top() - size.height();
+    if (top < room.top())
+        return;
+    const int left = std::clamp(beside.center().x() - size.width() / 2, room.left(),
+                                std::max(room.left(), room.right() + 1 - size.width()));
+    box->move(left, top);
+}
 } // namespace
 
 void showBackgroundError(QWidget* over, const std::string& message) {
@@ -94,6 +121,8 @@ void showBackgroundError(QWidget* over, const std::string& message) {
     ok->setEnabled(false);
     QTimer::singleShot(kDeafMs, ok, [ok] { ok->setEnabled(true); });
     box->installEventFilter(new KeysStay(QApplication::activeWindow(), ok, box));
+    if (over)
+        placeBeside(box, over->window());
     box->show();
 }
 

@@ -26,8 +26,9 @@ void showNotice(QWidget* owner, const QString& message);
 
 // The box of a failure of something the user did not just ask for, such as a file kept
 // in the background: the keyboard stays where it is, so keys being typed go on to the
-// window that has them. Above `over`'s window and not modal, it takes no click or key
-// for its first half second.
+// window that has them. Stacked above `over`'s window but placed below it (above it
+// where the screen has no room below), so the window's display stays in sight; not
+// modal, it takes no click or key for its first half second.
 void showBackgroundError(QWidget* over, const std::string& message);
 
 // The background failures of one thing kept in the background (the tape, the place):

@@ -9,10 +9,11 @@ namespace quillon {
 // them on ("quillon.*=true"); a message that is off costs one check of its category.
 //   quillon.platform  the platform plugin chosen at start-up, the early session bus, the
 //                     running mark and close request installers look for
-//   quillon.window    window moves (the window manager's own, or following the
-//                     pointer), dialogs over the windows that stay on top, a kept place
-//                     on no screen
-//   quillon.keys      the show/hide key: its back-end, the X server, the portal
+//   quillon.window    window moves: the window manager's own, or following the pointer;
+//                     a kept place or an opacity passed over at start-up; dialogs over
+//                     the windows that stay on top (Windows)
+//   quillon.keys      the show/hide key: its back-end, the X server, the portal, a stored
+//                     key that is no key
 //   quillon.fonts     the classic faces and the font preparation thread
 Q_DECLARE_LOGGING_CATEGORY(logPlatform)
 Q_DECLARE_LOGGING_CATEGORY(logWindow)

@@ -19,8 +19,13 @@ void WindowPlace::read(const Options& stored, QRect titleBar) {
     kept_.reset();
     const std::optional<int32_t> left = stored.find(option::WindowLeft);
     const std::optional<int32_t> top = stored.find(option::WindowTop);
-    if (!keep_ || !left || !top)
+    if (!keep_)
         return;
+    if (!left || !top) {
+        qCInfo(logWindow) << "Keep this place is on, but no whole" << option::WindowLeft.name
+                          << "and" << option::WindowTop.name << "are stored: the window is centred";
+        return;
+    }
     const QPoint place(*left, *top);
     // Seen on a screen when some of its title bar is: the user can take it there.
     for (const QScreen* screen : QGuiApplication::screens()) {
@@ -29,7 +34,7 @@ void WindowPlace::read(const Options& stored, QRect titleBar) {
             return;
         }
     }
-    qCInfo(logWindow) << "the kept place" << place << "is on no screen: the window opens centred";
+    qCInfo(logWindow) << "The kept place" << place << "is on no screen: the window is centred";
 }
 
 void WindowPlace::placeAtStart() const {

@@ -21,10 +21,10 @@ public:
     // `optionsPath` is the file the place is kept in.
     WindowPlace(QWidget* window, std::string optionsPath);
 
-    // Takes the switch and the place from options read at start-up, without a word: an
-    // absent, empty or unreadable value is none. A place counts only where some of
-    // `titleBar` (in the window's coordinates), the part the user drags it by, would be
-    // on one of the screens.
+    // Takes the switch and the place from options read at start-up, without a box (a
+    // place passed over is logged in quillon.window): an absent, empty or unreadable
+    // value is none. A place counts only where some of `titleBar` (in the window's
+    // coordinates), the part the user drags it by, would be on one of the screens.
     void read(const Options& stored, QRect titleBar);
     // Moves the window to the kept place, or centres it on its screen.
     void placeAtStart() const;

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -365,6 +366,15 @@ TEST_F(Companion, StoredValuesApplyAtStart) {
     EXPECT_TRUE(action("actOpacity90")->isChecked());
     ASSERT_NE(DesktopKey::last, nullptr);
     EXPECT_EQ(DesktopKey::last->held(), Qt::CTRL | Qt::SHIFT | Qt::Key_F5);
+    // Passed over without a box, but logged.
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler before = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext& context, const QString& message) {
+            if (context.category && QByteArray(context.category).startsWith("quillon."))
+                logged << QString::fromLatin1(context.category) + ": " + message;
+        });
+    QLoggingCategory::setFilterRules(QStringLiteral("quillon.*=true"));
     for (const char* options :
          {"Opacity=20\r\nHotKey=Q\r\n", "Opacity=x\r\nHotKey=Ctrl+\r\n", ""}) {
         SCOPED_TRACE(options);
@@ -373,7 +383,13 @@ TEST_F(Companion, StoredValuesApplyAtStart) {
         EXPECT_TRUE(action("actOpacity100")->isChecked());
         EXPECT_EQ(DesktopKey::last->held(), std::nullopt);
     }
+    QLoggingCategory::setFilterRules({});
+    qInstallMessageHandler(before);
     EXPECT_TRUE(boxes.boxes().empty()) << "start-up says nothing of these lines";
+    for (const char* said : {"quillon.window: Opacity 20", "quillon.files: options.txt: Opacity",
+                             "quillon.keys: HotKey Ctrl+ is no key"})
+        EXPECT_FALSE(logged.filter(QString::fromLatin1(said)).isEmpty())
+            << said << " in " << logged.join(QLatin1Char('\n')).toStdString();
 }
 
 QLineEdit* keyField(QDialog* dialog) {

@@ -29,19 +29,29 @@ TEST(ErrorBox, FullStopIsAddedOnlyAfterCharactersSortingAfterThePoint) {
         {"ends with a dash-", "ends with a dash-"},
         {"ends with a slash/", "ends with a slash/."},
         {"I/O error 5", "I/O error 5."},
-        {"'Cott\xe9' is not a valid integer value", "'Cotté' is not a valid integer value."},
-#ifndef _WIN32
-        {"'Cott\xc3\xa9' is not a valid integer value", "'Cotté' is not a valid integer value."},
-#endif
         {"", ""},
     };
     for (const FullStopRow& row : rows)
         EXPECT_EQ(boxText(row.message), QString::fromUtf8(row.shown)) << row.message;
-#ifdef _WIN32
-    // Windows shows text without a byte-order mark in the system's code page, UTF-8 too.
-    const char* utf8 = "'Cott\xc3\xa9' is not a valid integer value";
-    EXPECT_EQ(boxText(utf8), QString::fromLocal8Bit(utf8) + QLatin1Char('.'));
-#endif
+}
+
+// Messages are UTF-8 on every system, names of any letters and file texts quoted as the
+// program shows them; bytes that are no UTF-8 are shown as file text is (an English
+// Windows' code page is Windows-1252 too).
+TEST(ErrorBox, MessagesShowNamesInTheirOwnLetters) {
+    const FullStopRow rows[] = {
+        {"'Cott\xc3\xa9' is not a valid integer value", "'Cotté' is not a valid integer value."},
+        {"Cannot create file C:\\Gry\\Quillon \xc5\x81\xc3\xb3"
+         "d\xc5\xba\\options.txt: "
+         "Access denied",
+         "Cannot create file C:\\Gry\\Quillon Łódź\\options.txt: Access denied."},
+        {"Cannot open file C:\\\xce\x95\xce\xbb\xce\xbb\xce\xac\xce\xb4\xce\xb1\\"
+         "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\\armour.txt",
+         "Cannot open file C:\\Ελλάδα\\日本語\\armour.txt."},
+        {"'Cott\xe9' is not a valid integer value", "'Cotté' is not a valid integer value."},
+    };
+    for (const FullStopRow& row : rows)
+        EXPECT_EQ(boxText(row.message), QString::fromUtf8(row.shown)) << row.message;
 }
 
 TEST(ErrorBox, GuardShowsTheFailureAndEndsTheHandlerAtThatStep) {
@@ -95,6 +105,7 @@ TEST(ErrorBox, BoxOpensAboveTheOpenModalWindow) {
 TEST(ErrorBox, BackgroundFailuresComeUpOncePerReasonUntilTheyWork) {
     setApplicationTitle(QStringLiteral("Quillon"));
     QWidget owner;
+    owner.setGeometry(300, 200, 104, 171);
     owner.show();
     owner.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
@@ -117,6 +128,9 @@ TEST(ErrorBox, BackgroundFailuresComeUpOncePerReasonUntilTheyWork) {
     EXPECT_EQ(test::backgroundBoxes().front()->parentWidget(), &owner);
     EXPECT_FALSE(test::backgroundBoxes().front()->button(QMessageBox::Ok)->isEnabled())
         << "its first half second takes no click";
+    // Beside the window, not over the display the keys go to.
+    EXPECT_FALSE(test::backgroundBoxes().front()->frameGeometry().intersects(owner.frameGeometry()))
+        << test::backgroundBoxes().front()->frameGeometry().top();
     // Another reason gets its own; once the closed one's thing has worked, it comes again.
     tape.report(&owner, "Cannot lock ./tape.txt: No locks available");
     EXPECT_EQ(shown().size(), 2);

@@ -67,7 +67,7 @@ TEST(ItemRules, PriceIsAWrappingThirtyTwoBitProduct) {
 
 TEST(ItemRules, EachLinePricesFromItsOwnNumber) {
     const StringList items = listOf({"Heading", "Helm=5", "helm=8", "Helm=9", "Axe=", "no equals",
-                                     "=4", "Bad=1x", "Hex=$10", "A=b=3"});
+                                     "=4", "Bad=1x", "Hex=$10", "A=b=3", "Caf\xe9=\x80"});
     EXPECT_EQ(itemPrice(items, 1, 10), 50);
     EXPECT_EQ(itemPrice(items, 2, 10), 80) << "a repeated description keeps its own number";
     EXPECT_EQ(itemPrice(items, 3, 10), 90);
@@ -79,6 +79,9 @@ TEST(ItemRules, EachLinePricesFromItsOwnNumber) {
     EXPECT_EQ(test::errorOf([&] { itemPrice(items, 7, 10); }), "'1x' is not a valid integer value");
     EXPECT_EQ(test::errorOf([&] { itemPrice(items, 9, 10); }),
               "'b=3' is not a valid integer value");
+    EXPECT_EQ(test::errorOf([&] { itemPrice(items, 10, 10); }),
+              "'\xe2\x82\xac' is not a valid integer value")
+        << "the count is quoted as UTF-8, read as the list's Windows-1252";
 }
 
 // Counts what an item view would be told.

@@ -116,10 +116,13 @@ TEST(Options, FindOptionReadsTheFirstMatchingLine) {
 
 TEST(Options, FindOptionRefusesAValueThatIsNoInteger) {
     WorkDir dir;
-    writeHere("options.txt", "ARHQ=18 \r\nARMQ=1.5\r\nHints=on\r\n");
+    writeHere("options.txt", "ARHQ=18 \r\nARMQ=1.5\r\nHints=on\r\nKeys=Cott\xe9\r\n");
     EXPECT_EQ(errorOf([] { readOption("ARHQ"); }), "'18 ' is not a valid integer value");
     EXPECT_EQ(errorOf([] { readOption("ARMQ"); }), "'1.5' is not a valid integer value");
     EXPECT_EQ(errorOf([] { readOption("hints"); }), "'on' is not a valid integer value");
+    // A message is UTF-8: the value is quoted as the program shows the file's text, here in
+    // Windows-1252, the code page of an English Windows too.
+    EXPECT_EQ(errorOf([] { readOption("Keys"); }), "'Cott\xc3\xa9' is not a valid integer value");
 }
 
 TEST(Options, SaveOptionRewritesTheFirstMatchOrAppends) {
@@ -203,7 +206,7 @@ TEST(Options, RunOfWritesKeepsOtherLinesAndAppendsInWriteOrder) {
 TEST(Options, OneReadingGivesEveryOptionAsFindOptionDoes) {
     WorkDir dir;
     writeHere("options.txt", "arhq=20\r\nARHQ=5\r\nHints=\r\nOntop = 1\r\nKeys=$10\r\n"
-                             "WPLQ=-7\r\nSHMQ=9x\r\nReverseList=1 \r\n");
+                             "WPLQ=-7\r\nSHMQ=9x\r\nReverseList=1 \r\nWPHQ=\xbd\r\n");
     const Options options = Options::read(local("options.txt"));
     // Edited after the reading: the value keeps what it read.
     writeHere("options.txt", "ARHQ=1\r\n");
@@ -220,6 +223,7 @@ TEST(Options, OneReadingGivesEveryOptionAsFindOptionDoes) {
         {option::ARMQ, 0, ""},
         {option::SHMQ, std::nullopt, "'9x' is not a valid integer value"},
         {option::ReverseList, std::nullopt, "'1 ' is not a valid integer value"},
+        {option::WPHQ, std::nullopt, "'\xc2\xbd' is not a valid integer value"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.option.name);

@@ -5,6 +5,7 @@
 #include "core/stringlist.h"
 #include "platform/errorbox.h"
 #include "platform/globalkey.h"
+#include "platform/log.h"
 #include "platform/onscreen.h"
 #include "platform/window.h"
 #include "ui/displaymenu.h"
@@ -34,7 +35,11 @@ QString refusalOf(QKeyCombination key, const QWidget* main) {
 
 int opacityOf(std::optional<int32_t> stored) {
     const int32_t opaque = option::Opacity.defaultValue;
-    return stored && *stored >= 50 && *stored <= 100 ? *stored : opaque;
+    if (stored && *stored >= 50 && *stored <= 100)
+        return *stored;
+    if (stored)
+        qCInfo(logWindow) << option::Opacity.name << *stored << "is outside 50 to 100: passed over";
+    return opaque;
 }
 
 CompanionEntries::CompanionEntries(TfrmMain* main, TfrmTape* tape, DisplayMenu* menu)
@@ -43,7 +48,10 @@ CompanionEntries::CompanionEntries(TfrmMain* main, TfrmTape* tape, DisplayMenu* 
     // Start-up's one reading of the options file.
     const Options options = Options::of(main->startOptions());
     opacity_ = opacityOf(options.find(option::Opacity));
-    hotKey_ = readKeyText(QString::fromStdString(options.text(option::HotKey)));
+    const QString keyStored = QString::fromStdString(options.text(option::HotKey));
+    hotKey_ = readKeyText(keyStored);
+    if (!hotKey_ && !keyStored.isEmpty())
+        qCInfo(logKeys).noquote() << option::HotKey.name << keyStored << "is no key: passed over";
 
     actHotKey = new QAction(QStringLiteral("Show/hide key…"), main);
     actHotKey->setObjectName(QStringLiteral("actHotKey"));

@@ -14,6 +14,11 @@ namespace quillon {
 // has no such words (refusedFolderNotice).
 void saveInDataFolder(QWidget* owner, const std::function<void()>& save);
 
+// The same for a save whose edits nothing else keeps (the list editor's OK): where the
+// folder takes no file, the failure is thrown on as the folder's notice, each time, so that
+// the edits stay in view to be copied or cancelled; the other saves then say no more.
+void saveEditsInDataFolder(const std::function<void()>& save);
+
 // A new session: the folder is named again at its first refusal.
 void resetFolderNotice();
 

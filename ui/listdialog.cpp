@@ -1,5 +1,6 @@
 #include "ui/listdialog.h"
 
+#include "ui/foldernotice.h"
 #include "ui/listmodel.h"
 
 #include "platform/clipboard.h"
@@ -303,7 +304,7 @@ void TfrmList::btnListOKClick(QObject*) {
     }
     const ListChanges changes = model_->list().changes();
     if (changes.any())
-        model_->list().save(path_);
+        saveEditsInDataFolder([this] { model_->list().save(path_); });
     note_ = changeNote(fileName_, changes);
     accept();
 }

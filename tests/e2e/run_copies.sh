@@ -6,7 +6,8 @@
 #     kept tape for a minute: no copy ever finds a value of its own undone by another,
 #     and at the end every line is in tape.txt once and every last value in options.txt;
 #   - on a full disk (a small tmpfs) 5 + 6 Enter with "Keep the tape" on gives 11, the
-#     failure's box having taken none of the keys.
+#     failure's box having taken none of the keys, with openbox and without a window
+#     manager.
 # Usage: run_copies.sh QUILLON_BINARY DATA_DIR [SECONDS]
 # shellcheck disable=SC2016
 set -euo pipefail
@@ -198,21 +199,21 @@ step "$turns turns, every line once and every last value in place"
 leftover=$(find "$shared" -name '*.tmp' | head -n1)
 [[ -z $leftover ]] || fail "a temporary file was left: $leftover"
 
-step "5 + 6 Enter on a full disk with the tape kept"
-disk=$tmp/disk
-mkdir "$disk"
-if mount -t tmpfs -o size=64k,mode=0755 quillon-full "$disk" 2>/dev/null; then
-    trap 'kill_started; reap_started; umount -l "$disk" 2>/dev/null || true; rm -rf "$tmp"' EXIT
-    prepare "$disk/shop" KeepTape=1
-    pid_full="" wid_full=""
-    launch full
-    poll 10 test -s "$disk/shop/tape.txt" || fail "the start wrote no rule to tape.txt"
+# full_disk_typing NAME: on the display set, 5 + 6 Enter with "Keep the tape" on, in a
+# folder of the full disk, gives 11: the box of the failure takes none of the keys.
+full_disk_typing() {
+    local name=$1 pid_full="" wid_full=""
+    rm -f "$disk/filler"
+    prepare "$disk/$name" KeepTape=1
+    launch "$name"
+    eval "pid_full=\$pid_$name wid_full=\$wid_$name"
+    poll 10 test -s "$disk/$name/tape.txt" || fail "$name: the start wrote no rule to tape.txt"
     # A line of another copy's that ends tape.txt at a page's end, then a file that takes
     # the rest of the disk: the next line needs a page the disk does not have.
-    size=$(stat -c %s "$disk/shop/tape.txt")
+    size=$(stat -c %s "$disk/$name/tape.txt")
     pad=$(((4096 - size % 4096) % 4096))
     ((pad >= 2)) || pad=$((pad + 4096))
-    printf '%s\n' "$(head -c $((pad - 1)) /dev/zero | tr '\0' x)" >>"$disk/shop/tape.txt"
+    printf '%s\n' "$(head -c $((pad - 1)) /dev/zero | tr '\0' x)" >>"$disk/$name/tape.txt"
     dd if=/dev/zero of="$disk/filler" bs=4k 2>/dev/null || true
     activate "$wid_full"
     xdotool key --delay 80 5 plus 6 Return
@@ -220,11 +221,25 @@ if mount -t tmpfs -o size=64k,mode=0755 quillon-full "$disk" 2>/dev/null; then
     sleep 0.5
     xdotool key ctrl+c
     poll 5 eval '[[ $(xclip -o -selection clipboard 2>/dev/null) == 11 ]]' ||
-        fail "the display shows '$(xclip -o -selection clipboard 2>/dev/null)', not 11"
+        fail "$name: the display shows '$(xclip -o -selection clipboard 2>/dev/null)', not 11"
     poll 10 eval '[[ -n $(others_of "$pid_full" "^Quillon\$" "$wid_full") ]]' ||
-        fail "no box said the tape could not be kept"
-    has_focus "$wid_full" || fail "the box took the keyboard: $(xdotool getwindowfocus)"
+        fail "$name: no box said the tape could not be kept"
+    has_focus "$wid_full" || fail "$name: the box took the keyboard: $(xdotool getwindowfocus)"
     kill "$pid_full"
+    wait "$pid_full" 2>/dev/null || true
+}
+
+disk=$tmp/disk
+mkdir "$disk"
+if mount -t tmpfs -o size=64k,mode=0755 quillon-full "$disk" 2>/dev/null; then
+    trap 'kill_started; reap_started; umount -l "$disk" 2>/dev/null || true; rm -rf "$tmp"' EXIT
+    step "5 + 6 Enter on a full disk with the tape kept, with openbox"
+    export DISPLAY=${displays[0]}
+    full_disk_typing openbox
+    step "the same without a window manager"
+    export DISPLAY=${displays[1]}
+    full_disk_typing bare
+    export DISPLAY=${displays[0]}
 else
     echo "SKIP: a small tmpfs cannot be mounted here (root and a mount namespace are needed)"
 fi

@@ -128,6 +128,22 @@ for folder in 'Gry\Quillon Łódź' 'Ελλάδα\日本語'; do
     stop
 done
 
+step "a message from C:\\Gry\\Quillon Łódź quotes the file's Windows-1252 text as it reads"
+lodz="$drive_c/Gry/Quillon Łódź"
+cp "$lodz/options.txt" "$tmp/options.lodz"
+# A value as a Windows editor saves "Cotté".
+sed -i 's/^Hints=.*/Hints=Cott\xe9\r/' "$lodz/options.txt"
+(cd "$drive_c" && exec "$wine" 'C:\Gry\Quillon Łódź\quillon.exe') >"$tmp/program.log" 2>&1 &
+win_pid=$!
+pids+=("$win_pid")
+win=""
+expected="'Cotté' is not a valid integer value."
+poll 60 eval '[[ "$(box_text)" == *"$expected"* ]]' || fail "no box saying '$expected': '$(box_text)'"
+xdotool key Return
+poll 60 eval 'win=$(main_window)' || fail "no main window after the box: '$(box_text)'"
+stop
+cp "$tmp/options.lodz" "$lodz/options.txt"
+
 step "the installed program started from C:\\: %APPDATA%\\Quillon made from its defaults"
 installed 'Programs/Quillon Łódź'
 [[ ! -e $appdata ]] || fail "$appdata is there before the first start"
@@ -252,14 +268,33 @@ over "$hotkey" "the show/hide key's dialog"
 xdotool key Escape
 stop
 
+# refused_list_edit: the list editor's OK in the folder that takes no file says so, in
+# the same words, and leaves the editor open with the new item in it; Escape drops it.
+refused_list_edit() {
+    local editor=""
+    xdotool windowactivate --sync "$win" key ctrl+e
+    poll 15 eval 'editor=$(named "^Edit list"); [[ -n $editor ]]' || fail "Ctrl+E opened no list editor"
+    xdotool windowactivate --sync "$editor" key --delay 30 ctrl+End Insert
+    xdotool type --delay 30 "Patch Blade"
+    xdotool key --delay 30 Tab 1 7 Return Return
+    poll 15 eval '[[ "$(box_text)" == *"$notice"* ]]' ||
+        fail "the list editor's OK said '$(box_text)', not '$notice'"
+    xdotool key Return
+    poll 10 eval '[[ -z "$(box_text)" ]]' || fail "the notice stayed"
+    [[ -n $(named "^Edit list") ]] || fail "the refused OK closed the list editor"
+    xdotool windowactivate --sync "$(named "^Edit list")" key Escape
+    poll 10 eval '[[ -z $(named "^Edit list") ]]' || fail "Escape left the list editor open"
+}
+
 step "a portable copy in C:\Program Files\Quillon, which takes no file: said once"
 portable 'Program Files/Quillon'
 read_only=$drive_c/Program\ Files/Quillon
 before=$(sha256sum <"$read_only/options.txt")
+armour_before=$(sha256sum <"$read_only/armour.txt")
 # Immutable: as root, whom file modes do not stop, the folder refuses every new file and
-# options.txt every write, as Program Files does for a player.
-chattr +i "$read_only/options.txt" "$read_only" || fail "chattr +i refused"
-trap 'chattr -i "$read_only" "$read_only/options.txt" 2>/dev/null; "$wineserver" -k 2>/dev/null || true; kill_started; reap_started; rm -rf "$tmp"' EXIT
+# its data files every write, as Program Files does for a player.
+chattr +i "${data_files[@]/#/$read_only/}" "$read_only" || fail "chattr +i refused"
+trap 'chattr -i "$read_only" "${data_files[@]/#/$read_only/}" 2>/dev/null; "$wineserver" -k 2>/dev/null || true; kill_started; reap_started; rm -rf "$tmp"' EXIT
 start_in "C:\\" 'C:\Program Files\Quillon\quillon.exe'
 [[ -z "$(box_text)" ]] || fail "a box at the start: $(box_text)"
 menu Up Up Up Up Up Right Down Return # Opacity, 90 %
@@ -279,7 +314,9 @@ menu Up Up Return # Keep this place: a save refused again, said no more
 sleep 2
 [[ -z "$(box_text)" ]] || fail "the folder was named a second time: $(box_text)"
 [[ $(sha256sum <"$read_only/options.txt") == "$before" ]] || fail "options.txt changed"
+refused_list_edit
+[[ $(sha256sum <"$read_only/armour.txt") == "$armour_before" ]] || fail "armour.txt changed"
 stop
-chattr -i "$read_only" "$read_only/options.txt"
+chattr -i "$read_only" "${data_files[@]/#/$read_only/}"
 
 step "all passed"
