@@ -60,8 +60,6 @@ BUILT = {
     "opengl-es2-headers": ["opengl"],
     "icc-sRGB-color-profile": ["pdf"],
     "aglfn": ["pdf"],
-    "vulkan-xml-spec": ["vulkan"],
-    "VulkanMemoryAllocator": ["vulkan"],
     "pixman": NEVER,  # ARM only
     # Modules and platforms the packages do not carry
     "libpsl": NEVER,
@@ -91,10 +89,17 @@ def read_features(headers):
     return features
 
 
+# Records whose id starts so: the Vulkan headers and allocator are in only with Vulkan.
+BUILT_BY_PREFIX = {
+    "vulkan": ["vulkan"],
+}
+
+
 def built(record_id, features):
-    if record_id not in BUILT:
+    prefixed = [c for p, c in BUILT_BY_PREFIX.items() if record_id.lower().startswith(p)]
+    if record_id not in BUILT and not prefixed:
         sys.exit(f"notices.py: Qt's record '{record_id}' is new: say in BUILT whether it is built")
-    condition = BUILT[record_id]
+    condition = BUILT[record_id] if record_id in BUILT else prefixed[0]
     if condition is None:
         return False
     for feature in condition:
